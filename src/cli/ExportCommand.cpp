@@ -1,0 +1,88 @@
+// export ptr|ptj|verify DAY [--out FILE]: loads the day, runs the all-race comparison and writes
+// one of the CSV exports.
+#include <memory>
+#include <ostream>
+
+#include "Cli.h"
+#include "compare/AllRaceRun.h"
+#include "compare/CsvExports.h"
+#include "model/DayLoader.h"
+#include "text/Cp932.h"
+#include "verify/VerificationTable.h"
+
+namespace kv::cli {
+
+namespace {
+
+enum class ExportKind { PointRates, PointRanks, Verification };
+
+bool ParseKind(const std::string& word, ExportKind& kind) {
+  if (word == "ptr") kind = ExportKind::PointRates;       // "Pt勝率＋Pt勝率順位"
+  else if (word == "ptj") kind = ExportKind::PointRanks;  // "Pt勝率順位"
+  else if (word == "verify") kind = ExportKind::Verification;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+int CmdExport(CliContext& ctx) {
+  ExportKind kind{};
+  std::string dayArg, out;
+  const auto& a = ctx.args;
+  if (a.size() < 2 || !ParseKind(a[0], kind)) {
+    ctx.err << UsageText();
+    return kExitUsage;
+  }
+  dayArg = a[1];
+  for (size_t i = 2; i < a.size(); ++i) {
+    if (a[i] == "--out" && i + 1 < a.size() && out.empty()) {
+      out = a[++i];
+    } else {
+      ctx.err << UsageText();
+      return kExitUsage;
+    }
+  }
+  const std::string dayName = DayNameFromInput(ToCp932(dayArg));
+  if (dayName.empty()) {
+    ctx.err << "korvane2-cli: not a day (yyyymmdd or yyyy年mm月dd日): " << dayArg << '\n';
+    return kExitUsage;
+  }
+
+  const fs::path& prog = ctx.program.folders.prog;
+  auto day = std::make_unique<RaceDayModel>();
+  const DayLoadResult loaded =
+      LoadRaceDay(*day, prog, dayName, DayLoadOptions::From(ctx.program.settings), ctx.ui);
+  if (!loaded.loaded) return kExitFailed;
+  if (loaded.raceSlots.empty()) {
+    ctx.ui.Info(NotEnoughDataMessage());
+    return kExitFailed;
+  }
+  const AllRaceRunResult run = RunAllRaces(*day, ctx.program.settings, ctx.ui);
+  if (!run.compared) return kExitFailed;  // the reason was shown
+
+  fs::path target;
+  FileResult written;
+  if (kind == ExportKind::Verification) {
+    target = out.empty() ? VerificationCsvProposal(prog, dayName) : fs::path(out);
+    written = WriteVerificationCsv(BuildVerificationTable(*day, loaded.raceSlots), target);
+  } else {
+    const PointRateCsv csv = kind == ExportKind::PointRates ? PointRateCsv::RateAndRank : PointRateCsv::RankOnly;
+    if (out.empty()) {
+      const CsvExportResult res = ExportPointRateCsv(*day, loaded.raceSlots, prog, csv);
+      target = res.path;
+      if (!res.ok) written = FileResult::Fail(ToUtf8(res.message));
+    } else {
+      target = out;
+      written = WritePointRateCsv(*day, loaded.raceSlots, csv, target);
+    }
+  }
+  if (!written) {
+    ctx.err << "korvane2-cli: " << target.string() << ": " << written.error << '\n';
+    return kExitFailed;
+  }
+  ctx.out << target.string() << '\n';
+  return kExitOk;
+}
+
+}  // namespace kv::cli
