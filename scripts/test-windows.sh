@@ -38,6 +38,18 @@ if ((${#missing[@]})); then
 fi
 T1=$(date +%s)
 
+# Wine runs the 32-bit programs only where the kernel executes 32-bit code. On a system without
+# that (a kernel built without IA32 emulation) every wine call fails with "Exec format error":
+# the cross-build of the programs is then all that can be checked here, and the script says so.
+WINE_RUNS=1
+if ! probe=$(wine --version 2>&1); then
+  if ! grep -q "Exec format error" <<<"$probe"; then
+    say "wine does not start: $probe"
+    exit 1
+  fi
+  WINE_RUNS=0
+fi
+
 # ---- builds -----------------------------------------------------------------------------------
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -50,6 +62,8 @@ TESTS=()
 for d in tests/core/*/; do
   case $(basename "$d") in compare | rank) ;; *) TESTS+=("test_$(basename "$d")") ;; esac
 done
+# Test programs that cannot run here are not built.
+((WINE_RUNS)) || TESTS=()
 cmake --build "$BUILD" -j"$(nproc)" --target korvane2-cli jvsim replay_component "${TESTS[@]}"
 
 LCLI=$LINUX_BUILD/src/cli/korvane2-cli
@@ -72,18 +86,11 @@ T2=$(date +%s)
 export WINEPREFIX=$ROOT/$BUILD/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export ASAN_OPTIONS=detect_leaks=0
 unset DISPLAY WAYLAND_DISPLAY
-# Wine runs the 32-bit programs only where the kernel executes 32-bit code. On a system without
-# that (a kernel built without IA32 emulation) every wine call fails with "Exec format error":
-# the cross-build above is then all that can be checked here, and the script says so.
-if ! probe=$(wine --version 2>&1); then
-  if grep -q "Exec format error" <<<"$probe"; then
-    say "this system does not execute 32-bit programs ($(grep -m1 "Exec format error" <<<"$probe")):"
-    say "the Windows build compiled; its checks under wine were SKIPPED"
-    say "installs $((T1 - T0)) s, builds $((T2 - T1)) s"
-    exit 0
-  fi
-  say "wine does not start: $probe"
-  exit 1
+if ((!WINE_RUNS)); then
+  say "this system does not execute 32-bit programs ($(grep -m1 "Exec format error" <<<"$probe")):"
+  say "the Windows programs compiled (the test programs were not built); the checks under wine were SKIPPED"
+  say "installs $((T1 - T0)) s, builds $((T2 - T1)) s"
+  exit 0
 fi
 [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
 wpath() { winepath -w "$1" 2>/dev/null; }

@@ -243,7 +243,7 @@ TEST_F(CandidateSettingsTest, AChosenSetWhoseIndexCannotBeStoredSaysSo) {
 TEST(CandidateSetLine, OnlyFlagsAndNumbersMakeASet) {
   for (const std::string& line : DefaultSetLines()) EXPECT_TRUE(IsSetLine(line));
   EXPECT_TRUE(IsSetLine("0101"));  // short: the rest unchecked
-  for (const std::string bad : {std::string(""), std::string("01x1"), std::string(457, '0'),
+  for (const std::string& bad : {std::string(""), std::string("01x1"), std::string(457, '0'),
                                 std::string(324, '0') + "   12ab" + std::string(125, ' '), std::string("\x89\x50NG")})
     EXPECT_FALSE(IsSetLine(bad)) << bad.substr(0, 8);
 }

@@ -138,7 +138,9 @@ TEST(SimulatedComparison, ReadAheadStopsWithItsCacheAndTellsDamagedFiles) {
   for (int round = 0; round < 20; ++round) {
     PastRunCache cache(dir.path());
     cache.ReadAhead(ids);
-    if (round % 2) ASSERT_NE(cache.Get(ids[5]), nullptr);
+    if (round % 2) {
+      ASSERT_NE(cache.Get(ids[5]), nullptr);
+    }
   }
 
   WriteFileAtomic(PastRunPath(dir.path(), ids[3]), "cut short");

@@ -120,7 +120,9 @@ TEST_F(TwoHorseViewTest, DataSpanBoundsAreStrict) {
     WritePastRuns(dir.path(), kIdB, {Line(c.dateB, B("1342"), "01", {B("1342"), C("1345")})});
     const TwoHorseViewResult r = Compare(Req(c.span));
     EXPECT_EQ(r.rows, c.rows) << c.dateA << " " << c.dateB;
-    if (c.rows == 0) EXPECT_EQ(Cell(1, 0), "該当ナシ");
+    if (c.rows == 0) {
+      EXPECT_EQ(Cell(1, 0), "該当ナシ");
+    }
   }
 }
 

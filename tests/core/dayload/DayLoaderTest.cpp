@@ -69,7 +69,9 @@ TEST_F(Loader, IncompleteDataStopsTheLoadWithItsMessage) {
     // The message names the entry file (and the line) it could not use.
     ASSERT_EQ(rec.Messages().size(), 1u);
     EXPECT_TRUE(rec.Messages()[0].starts_with(c.message)) << ToUtf8(rec.Messages()[0]);
-    if (c.raceFile) EXPECT_NE(rec.Messages()[0].find(".jvSEr"), std::string::npos) << ToUtf8(rec.Messages()[0]);
+    if (c.raceFile) {
+      EXPECT_NE(rec.Messages()[0].find(".jvSEr"), std::string::npos) << ToUtf8(rec.Messages()[0]);
+    }
     EXPECT_EQ(rec.Count(Kind::ProgressShow), c.raceFile ? 1 : 0);
     EXPECT_EQ(rec.Count(Kind::ProgressHide), c.raceFile ? 1 : 0);
   }
@@ -307,7 +309,7 @@ TEST(DayNameInput, TakesADateOrADayName) {
   EXPECT_EQ(DayNameFromInput("../../etc"), "");
   EXPECT_EQ(DayNameFromInput(J("2024年02月29日")), J("2024年02月29日"));
   // Only real calendar dates: a name with path characters or an impossible date never reaches a path.
-  for (const std::string bad : {std::string("20251332"), std::string("20230229"), std::string("2011043x"),
+  for (const std::string& bad : {std::string("20251332"), std::string("20230229"), std::string("2011043x"),
                                 J("../x年..月..日"), J("2011年13月01日"), J("2011年04月3/日")})
     EXPECT_EQ(DayNameFromInput(bad), "") << ToUtf8(bad);
 }

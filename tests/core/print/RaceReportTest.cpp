@@ -135,9 +135,11 @@ TEST_F(RaceReportTest, PayoutsWithCircledNumbersAndEmptyLabelsWithoutPayouts) {
     const PrintPage page = RaceReportPage(*day, 0);
     const char* labels[] = {"【単勝】", "【複勝】", "【枠連】", "【馬連】", "【ﾜｲﾄﾞ】", "【馬単】", "【３連複】", "【３連単】"};
     for (int i = 0; i < 8; ++i) EXPECT_EQ(Utf8TextAt(page, 50, 350 + 30 * i), labels[i]);
-    for (const DrawOp& op : page.ops)
-      if (op.kind == DrawKind::Text && op.y1 >= 350 && op.y1 <= 560)
+    for (const DrawOp& op : page.ops) {
+      if (op.kind == DrawKind::Text && op.y1 >= 350 && op.y1 <= 560) {
         EXPECT_EQ(op.x1, 50) << "payout entry without a payout: " << ToUtf8(op.text);
+      }
+    }
   }
   TRaceAnalysis& a = day->RaceAnalysis(0);
   a.WinHorse[0] = 3;

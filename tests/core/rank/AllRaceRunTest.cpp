@@ -391,7 +391,9 @@ TEST(AllRaceRunSimulated, TwoThreadsGiveWhatOneGivesAlsoWhenARaceFails) {
     const fs::path file =
         PastRunPath(dir.path(), FldStr(sd.se[static_cast<size_t>(std::max(damaged, 0))][2], kSE_HorseId));
     const std::string intact = ReadAll(file);
-    if (damaged >= 0) ASSERT_TRUE(WriteFileAtomic(file, "cut short"));
+    if (damaged >= 0) {
+      ASSERT_TRUE(WriteFileAtomic(file, "cut short"));
+    }
     RecordingUi uiOne, uiTwo;
     AllRaceRunShared threads;
     threads.threads = 1;
@@ -413,7 +415,9 @@ TEST(AllRaceRunSimulated, TwoThreadsGiveWhatOneGivesAlsoWhenARaceFails) {
       ASSERT_TRUE(WriteFileAtomic(file, intact));
     }
     const auto bars = uiTwo.Texts(RecordingUi::Kind::ProgressBar);
-    if (damaged < 0) EXPECT_EQ(bars.back(), Fmt("%d/%d", races, races));
+    if (damaged < 0) {
+      EXPECT_EQ(bars.back(), Fmt("%d/%d", races, races));
+    }
   }
 }
 
