@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The 32-bit Windows build under wine. Installs what it needs on a fresh Debian machine (the
 # mingw-w64 cross compiler and wine with the i386 architecture), cross-builds the core, the
-# command line, the simulator, the Qt-free test programs and the stand-in JV-Link component
-# (cmake/mingw-i686.cmake), registers the stand-in with regsvr32 and then checks, under wine:
+# command line, the simulator, the Qt-free test programs (only where wine can run them) and the
+# stand-in JV-Link component (cmake/mingw-i686.cmake), registers the stand-in with regsvr32 and
+# then checks, under wine:
 #   1. the core's test programs;
 #   2. jvsim.exe writes the same feed as the Linux jvsim;
 #   3. korvane2-cli.exe --jvlink com import --setup reads that feed through COM from the stand-in,
