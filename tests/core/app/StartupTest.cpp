@@ -113,15 +113,16 @@ TEST(ProgramFolders, StartUpRemovesTemporaryFilesOfKilledWritesOnly) {
   for (const fs::path& p : stale) EXPECT_FALSE(fs::exists(p)) << p;
   for (const fs::path& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
 
-  // The past-run folder is searched once a day; the other folders at every start.
-  const fs::path inSei = stale[0], inData = stale[1];
-  Touch(inSei);
-  Touch(inData);
+  // The past-run and day folders are searched once a day; the others at every start.
+  const fs::path inSei = stale[0], inData = stale[1], inProg = stale[2];
+  for (const fs::path& p : stale) Touch(p);
   ASSERT_TRUE(StartProgram(dir.path(), clock).ok);
   EXPECT_TRUE(fs::exists(inSei)) << "searched already today";
-  EXPECT_FALSE(fs::exists(inData));
+  EXPECT_TRUE(fs::exists(inData)) << "searched already today";
+  EXPECT_FALSE(fs::exists(inProg));
   clock.Advance(24 * 3600);
   ASSERT_TRUE(StartProgram(dir.path(), clock).ok);
   EXPECT_FALSE(fs::exists(inSei)) << "the next day's first start searches it";
+  EXPECT_FALSE(fs::exists(inData)) << "the next day's first start searches it";
 }
 #endif
