@@ -1,6 +1,7 @@
 #include "compare/AllRaceRun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -106,9 +107,13 @@ class RaceComparisons {
   // Compares every race; the number compared in order before the first failure, and its error.
   int Run(std::string& error) {
     RunFirst();
-    if (second_.joinable()) {  // wait for its races; its prediction reads go on
+    if (second_.joinable()) {  // wait for its races, letting messages run; its prediction reads go on
       std::unique_lock lock(claims_);
-      secondDone_.wait(lock, [&] { return secondRacesDone_; });
+      while (!secondDone_.wait_for(lock, std::chrono::milliseconds(50), [&] { return secondRacesDone_; })) {
+        lock.unlock();
+        ui_.ProcessMessages();
+        lock.lock();
+      }
     }
     if (firstFailed_ < 0 && secondFailed_ < 0 && lastStep_ < static_cast<int>(slots_.size()))
       ui_.ProgressBar(static_cast<int>(slots_.size()), static_cast<int>(slots_.size()));  // the bar ends full
@@ -280,6 +285,7 @@ AllRaceRunResult RunAllRaces(RaceDayModel& day, const Settings& settings, UiPort
   ui.ProgressShow(J("【解析中】しばらくお待ちください"));
   ui.ProgressBar(0, races);
   if (hooks.setWindowEnabled) hooks.setWindowEnabled(false);
+  ui.ProcessMessages();  // the held window and the empty bar are painted before the work starts
 
   ResetComparisons(day);
   std::optional<PastRunCache> ownCache;
