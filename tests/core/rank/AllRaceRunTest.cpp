@@ -133,8 +133,9 @@ TEST_F(AllRaceRun, TwelveRacesWithOneOfFourRunners) {
   EXPECT_EQ(ui.Count(RecordingUi::Kind::ProgressHide), 1);
   const auto details = ui.Texts(RecordingUi::Kind::ProgressDetail);
   EXPECT_NE(std::find(details.begin(), details.end(), "2011/04/30 " + J("京都") + " 01R "), details.end());
-  // Messages run once per race and once per pair: 11 races of 28 pairs and one of 6.
-  EXPECT_EQ(ui.processMessagesCalls, 12 + 11 * 28 + 6);
+  // Messages run once as the window is held, then once per race and once per pair: 11 races of
+  // 28 pairs and one of 6.
+  EXPECT_EQ(ui.processMessagesCalls, 1 + 12 + 11 * 28 + 6);
 
   for (int r = 0; r < 12; ++r) {
     EXPECT_EQ(day_->RaceAnalysis(r).Compared, 1);
