@@ -40,8 +40,7 @@ inline bool IsScored(const PastRunRace& la, int entryA, const PastRunRace& lb, i
 template <class Visit>
 void ForEachComparison(const PastRunIndex& a, const PastRunIndex& b, int nameA, int nameB, DateWindow window,
                        Visit&& visit) {
-  thread_local std::vector<char> usableB;  // kept from pair to pair: no allocation per pair
-  usableB.resize(b.races.size());
+  std::vector<char> usableB(b.races.size());
   for (size_t k = 0; k < b.races.size(); ++k)
     usableB[k] = window.Contains(b.races[k].date) && b.races[k].finalPos >= 1;
   for (const PastRunPlace& p : b.Find(nameA))
@@ -61,9 +60,13 @@ void ForEachComparison(const PastRunIndex& a, const PastRunIndex& b, int nameA, 
 
 // The name groups of one file (A) by name id, so that another file's names are looked up against
 // it in one step each. Held across the pairs of a race: A stays the same while B changes, and the
-// groups are marked again only when A changes. Stamps spare the clearing of the arrays.
+// groups are marked again only when A changes. Stamps spare the clearing of the arrays. It also
+// keeps the walk's per-line flags from pair to pair, so a pair allocates nothing; whoever holds it
+// (one comparison thread) owns them.
 class OpponentGroups {
  public:
+  std::vector<char> usableA, usableB;  // scratch of ForEachComparisonByOpponent
+
   // Makes a the file looked up against (nothing to do when it already is). a must stay alive and
   // unchanged while it is held.
   void Hold(const PastRunIndex& a) {
@@ -104,7 +107,8 @@ template <class Visit>
 void ForEachComparisonByOpponent(const PastRunIndex& a, const PastRunIndex& b, int nameA, int nameB,
                                  DateWindow window, OpponentGroups& aGroups, Visit&& visit) {
   aGroups.Hold(a);
-  thread_local std::vector<char> usableA, usableB;  // kept from pair to pair: no allocation per pair
+  std::vector<char>& usableA = aGroups.usableA;
+  std::vector<char>& usableB = aGroups.usableB;
   usableA.resize(a.races.size());
   usableB.resize(b.races.size());
   for (size_t k = 0; k < a.races.size(); ++k)

@@ -77,7 +77,7 @@ PastRunIndex PastRunCache::Parse(const RecordFile& file, int lane) {
   // a name). Every occurrence is distinct.
   constexpr int kEntryBits = 5, kLineShift = kEntryBits, kNameShift = 32;
   static_assert(kak::kEntries < (1 << kEntryBits));
-  thread_local std::vector<std::uint64_t> all;  // kept from file to file
+  std::vector<std::uint64_t>& all = parseKeys_[static_cast<size_t>(lane)];
   all.clear();
   for (size_t k = 0; k < file.size(); ++k) {
     const std::string_view line = file.Line(k);

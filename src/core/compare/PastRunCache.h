@@ -238,6 +238,9 @@ class PastRunCache {
   fs::path pastRunFolder_;  // looked up once: the files must not move during the run
   std::unordered_map<std::string, Entry, IdHash, std::equal_to<>> files_;  // by horse ID
   std::array<NameTable, kLanes> names_;  // per lane
+  // Per lane, the sort keys of the file being parsed: kept from file to file so parsing does not
+  // allocate per file.
+  std::array<std::vector<std::uint64_t>, kLanes> parseKeys_;
   // The two files a lane asked for last: a comparison asks for the same two horses again and
   // again (a pair, then the first horse with the next one), so most asks skip the map.
   struct Recent {

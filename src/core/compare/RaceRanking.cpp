@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <mutex>
 #include <optional>
 
 #include "app/Settings.h"
@@ -129,14 +130,22 @@ void InstallWinRankingAfterOddsLoads() {
       FileStamp stamp;
       double ceiling = 0;
     };
-    thread_local std::optional<Cached> cached;
-    if (!cached || cached->progDir != day.ProgDir.native() || StampOf(cached->file) != cached->stamp) {
-      Settings settings(day.ProgDir);
-      const FileStamp before = StampOf(settings.Path());
-      settings.Load();  // a missing or unreadable file gives the default ceiling
-      cached = Cached{day.ProgDir.native(), settings.Path(), before, OddsCeiling(settings)};
+    // One cache for the process, not one per thread: nothing of it is torn down at a worker
+    // thread's exit.
+    static std::mutex mutex;
+    static std::optional<Cached> cached;
+    double ceiling;
+    {
+      std::lock_guard lock(mutex);
+      if (!cached || cached->progDir != day.ProgDir.native() || StampOf(cached->file) != cached->stamp) {
+        Settings settings(day.ProgDir);
+        const FileStamp before = StampOf(settings.Path());
+        settings.Load();  // a missing or unreadable file gives the default ceiling
+        cached = Cached{day.ProgDir.native(), settings.Path(), before, OddsCeiling(settings)};
+      }
+      ceiling = cached->ceiling;
     }
-    RankWins(day, cached->ceiling);
+    RankWins(day, ceiling);
   });
 }
 

@@ -4,6 +4,10 @@
 #include <windows.h>
 #else
 #include <iconv.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
 #endif
 
 #include <cerrno>
@@ -148,7 +152,7 @@ std::string FromUtf8(std::string_view in) {
 
 #else
 
-// One converter per direction and thread; iconv_open is far too slow to call per text.
+// iconv_open is far too slow to call per text: converters are kept and reused (see ConverterPool).
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
@@ -196,14 +200,52 @@ class Converter {
   iconv_t cd_;
 };
 
+// The converters of one direction, lent to one caller at a time. The pool lives as long as the
+// process, so no converter is torn down at a worker thread's exit: a converter per thread would
+// be a thread_local with a destructor, whose order against the thread-local storage it lives in
+// is not to be relied on everywhere.
+class ConverterPool {
+ public:
+  ConverterPool(const char* to, const char* from) : to_(to), from_(from) {}
+
+  std::string Run(std::string_view in, std::string_view replacement, bool fromCp932) {
+    std::unique_ptr<Converter> conv = Take();
+    std::string out = conv->Run(in, replacement, fromCp932);
+    Give(std::move(conv));
+    return out;
+  }
+
+ private:
+  std::unique_ptr<Converter> Take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        std::unique_ptr<Converter> conv = std::move(idle_.back());
+        idle_.pop_back();
+        return conv;
+      }
+    }
+    return std::make_unique<Converter>(to_, from_);
+  }
+  void Give(std::unique_ptr<Converter> conv) {
+    std::lock_guard lock(mutex_);
+    idle_.push_back(std::move(conv));
+  }
+
+  const char* to_;
+  const char* from_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Converter>> idle_;  // as many as were ever in use at once
+};
+
 std::string FromCp932(std::string_view in) {
-  thread_local Converter conv("UTF-8", "CP932");
-  return conv.Run(in, "\xEF\xBF\xBD", true);
+  static ConverterPool pool("UTF-8", "CP932");
+  return pool.Run(in, "\xEF\xBF\xBD", true);
 }
 
 std::string FromUtf8(std::string_view in) {
-  thread_local Converter conv("CP932", "UTF-8");
-  return conv.Run(in, "?", false);
+  static ConverterPool pool("CP932", "UTF-8");
+  return pool.Run(in, "?", false);
 }
 
 #endif

@@ -131,9 +131,15 @@ std::string Windowed(int yyyymmdd) {
   return Fmt("%04d/%02d/%02d", yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100);
 }
 
+// What LoadRunnerPastRuns keeps from runner to runner, owned by the loop over the runners.
+struct RunnerScratch {
+  std::vector<std::string_view> batchLines;
+  PredictionMarks marks;  // its list is kept from runner to runner
+};
+
 // Past runs and their statistics for runner k of race r.
 void LoadRunnerPastRuns(RaceDayModel& day, int r, int k, const PastRunWindow& window, std::vector<std::string>& problems,
-                        UiPort& ui, PastRunCache& pastRuns, const PredictionBatch* batch) {
+                        UiPort& ui, PastRunCache& pastRuns, const PredictionBatch* batch, RunnerScratch& scratch) {
   TRaceAnalysis& a = day.RaceAnalysis(r);
   a.PrizeTotal[k] = 0;
   for (auto& category : a.PlaceCounts)
@@ -150,7 +156,7 @@ void LoadRunnerPastRuns(RaceDayModel& day, int r, int k, const PastRunWindow& wi
       ui.Status(kak.error());
     }
     if (kak.ok()) {
-      thread_local std::vector<std::string_view> batchLines;
+      std::vector<std::string_view>& batchLines = scratch.batchLines;
       const bool pending = batch && batch->Lines(id, batchLines);
       static const RecordFile kNone;
       const RecordFile& predictions = pending ? kNone : *pastRuns.PredictionFile(id);
@@ -160,7 +166,7 @@ void LoadRunnerPastRuns(RaceDayModel& day, int r, int k, const PastRunWindow& wi
           ui.Status(predictions.error());
         }
       }
-      thread_local PredictionMarks marks;  // its list is kept from runner to runner
+      PredictionMarks& marks = scratch.marks;
       if (pending)
         marks.Read(batchLines, window);
       else if (predictions.ok())
@@ -374,6 +380,7 @@ DayLoadResult LoadRaceDay(RaceDayModel& day, const fs::path& progDir, std::strin
 
   // Past runs inside the data window, their statistics and conformity marks.
   ui.ProgressBar(0, kProgressPastRuns);
+  RunnerScratch scratch;
   for (int r = 0; r < kMaxRaces; ++r) {
     if (day.IsRaceSlotEmpty(r)) continue;
     const std::string_view ra = day.Race(r);
@@ -387,7 +394,7 @@ DayLoadResult LoadRaceDay(RaceDayModel& day, const fs::path& progDir, std::strin
       ui.ProgressDetail(venue + raceNo + kR + CircledNum(Fld(se, kSE_HorseNum)) + CutBytes(Fld(se, kSE_HorseName), 18));
       ui.ProgressBar(r, kProgressPastRuns);
       ui.ProcessMessages();
-      LoadRunnerPastRuns(day, r, k, window, result.problems, ui, pastRuns, predictions);
+      LoadRunnerPastRuns(day, r, k, window, result.problems, ui, pastRuns, predictions, scratch);
     }
   }
   // Comparison results of an earlier day never show on this one.
