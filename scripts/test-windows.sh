@@ -94,12 +94,31 @@ crashed() {
   return 1
 }
 
-# 1. The core's test programs (less what holds only on Linux: scripts/wine-tests.sh).
+# 1. The core's test programs (less what holds only on Linux: scripts/wine-tests.sh), as many at
+# once as there are processors (each runs mostly on one thread, and wine's start is slow under an
+# emulator), then judged in order.
+LANES=$(nproc)
+run_test() {
+  local t=$1 rc=0
+  wine "$BUILD/tests/$t.exe" --gtest_brief=1 --gtest_filter="$WINE_GTEST_FILTER" >"$BUILD/tests/$t.out" 2>&1 || rc=$?
+  echo "$rc" >"$BUILD/tests/$t.rc"
+}
+running=0
+for t in "${TESTS[@]}"; do
+  [ -f "$BUILD/tests/$t.exe" ] || continue
+  echo 127 >"$BUILD/tests/$t.rc"
+  run_test "$t" &
+  running=$((running + 1))
+  if ((running >= LANES)); then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
 for t in "${TESTS[@]}"; do
   exe=$BUILD/tests/$t.exe
   [ -f "$exe" ] || continue
-  rc=0
-  wine "$exe" --gtest_brief=1 --gtest_filter="$WINE_GTEST_FILTER" >"$BUILD/tests/$t.out" 2>&1 || rc=$?
+  rc=$(cat "$BUILD/tests/$t.rc")
   out=$(cat "$BUILD/tests/$t.out")
   if crashed "$t" "$exe" "$rc" "$BUILD/tests/$t.out"; then
     echo "$out" | tail -20
