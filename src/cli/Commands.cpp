@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "Cli.h"
+#include "app/ProgramFolders.h"
 #include "workbench/DayLoader.h"
 #include "text/Cp932.h"
 #include "text/Field.h"
@@ -209,6 +210,22 @@ FolderLock LockProgramFolder(CliContext& ctx, std::string_view command) {
   FolderLock lock = FolderLock::TryLock(ctx.program.folders.prog);
   if (!lock.Held()) ctx.err << command << ": " << ToUtf8(lock.Message()) << '\n';
   return lock;
+}
+
+FolderLock WaitForProgramFolder(CliContext& ctx, std::string_view command) {
+  FolderLock lock = FolderLock::Wait(ctx.program.folders.prog, [&] {
+    ctx.err << command << ": another command is writing this program folder; waiting for it to finish\n"
+            << std::flush;
+  });
+  if (!lock.Held()) ctx.err << command << ": " << ToUtf8(lock.Message()) << '\n';
+  return lock;
+}
+
+bool RefuseOutputIntoStore(CliContext& ctx, std::string_view command, const std::string& file) {
+  const std::string why = StoredFileOutputRefusal(ctx.program.folders.prog, PathFromUtf8(file));
+  if (why.empty()) return false;
+  ctx.err << command << ": " << why << '\n';
+  return true;
 }
 
 int RaceArgument(CliContext& ctx, const std::string& arg) {
