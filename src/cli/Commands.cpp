@@ -89,8 +89,10 @@ const std::array kCommands = {
                CmdOddsHistory},
     CliCommand{"check", "[--repair]",
                "check the framing of every stored file (day, past-run and prediction files, processed-days "
-               "lists, candidate sets) and list the damaged ones; --repair moves them into damaged/<time>/, "
-               "rebuilds the past-run files and says which import brings the day files back",
+               "lists, candidate sets) and that the store is whole (each stored race in its runners' past-run "
+               "files, the prediction files of analysed days, no day file left kept aside); --repair moves the "
+               "damaged files into damaged/<time>/, builds the past-run files again, keeps the readable lines "
+               "of the lists and says which import or analysis brings the rest back",
                CmdCheck},
     CliCommand{"hits", "DAY [--long-shot]",
                "load the day and write its hit report into HPupload as the buttons 的中 (every hit) and "

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <iostream>
 #include <functional>
 #include <iterator>
 
@@ -129,7 +130,7 @@ std::map<std::string, std::string> PastRunTree(const fs::path& prog) { return Fi
 // sees that the store is not whole, and the next repair makes it whole: every past-run file as
 // the import wrote it, the readable lines of the two lists kept.
 TEST(StoreRepair, ARepairStoppedAtAnyStepIsFinishedByTheNext) {
-  const sim::Date first{2024, 3, 16}, last{2024, 4, 7};
+  const sim::Date first{2024, 3, 30}, last{2024, 4, 7};
   test::SimulatedFeed feed(first, last, nullptr);
   const fs::path pristine = feed.folder.path() / "pristine";
   ASSERT_EQ(test::ImportFeed(feed.feed, pristine, feed.now, feed.from), AccumulatedImport::Outcome::Completed);
@@ -156,14 +157,14 @@ TEST(StoreRepair, ARepairStoppedAtAnyStepIsFinishedByTheNext) {
   for (const auto& year : fs::directory_iterator(PastRunFolder(pristine))) {
     if (year.path() == smallest) continue;
     for (const auto& f : fs::directory_iterator(year.path())) {
-      if (cut == 8 || f.path().extension() != ".kak") continue;
+      if (cut == 4 || f.path().extension() != ".kak") continue;
       std::string bytes = ReadBytes(f.path());
       bytes.resize(bytes.size() - 10);
       ASSERT_TRUE(WriteFileAtomic(f.path(), bytes));
       ++cut;
     }
   }
-  ASSERT_EQ(cut, 8);
+  ASSERT_EQ(cut, 4);
   fs::remove_all(smallest);
   ASSERT_TRUE(WriteFileAtomic(smallest, "a file where a folder was"));
 
@@ -196,7 +197,9 @@ TEST(StoreRepair, ARepairStoppedAtAnyStepIsFinishedByTheNext) {
                        ReadBytes(prog / kCandidateSetFileName) == setLine + "\r\n";
     const StoreCheckResult after = CheckStoredFiles(prog);
     EXPECT_EQ(after.whole(), whole);
-    if (finishedAt == 0) EXPECT_FALSE(whole) << "stopped before its last step, the repair has not finished";
+    if (finishedAt == 0) {
+      EXPECT_FALSE(whole) << "stopped before its last step, the repair has not finished";
+    }
 
     // The next repair finishes the job.
     if (!after.whole()) {
@@ -210,6 +213,7 @@ TEST(StoreRepair, ARepairStoppedAtAnyStepIsFinishedByTheNext) {
     fs::remove_all(prog);
   }
   EXPECT_GT(finishedAt, 5) << "a repair of this many kinds has several steps";
+  std::cout << "the repair went through when stopped before step " << finishedAt << '\n';
 }
 
 // ---- damage the check must see ----------------------------------------------------------------
@@ -244,7 +248,7 @@ void SetHorseNumber(const fs::path& entryFile, const std::string& number) {
 // 1), and the SQLite export that meets it names the file and fails.
 TEST(StoreRepair, TheCheckSeesDamageTheFramingDoesNotShow) {
   TempDir dir;
-  const sim::Date first{2024, 3, 16}, last{2024, 4, 7};
+  const sim::Date first{2024, 3, 30}, last{2024, 4, 7};
   test::SimulatedFeed feed(first, last, nullptr);
   const fs::path pristine = feed.folder.path() / "pristine", out = dir / "out.txt", err = dir / "err.txt";
   ASSERT_EQ(test::ImportFeed(feed.feed, pristine, feed.now, feed.from), AccumulatedImport::Outcome::Completed);

@@ -2,6 +2,7 @@
 // lead into the store: nothing a command writes replaces what another wrote, and no output file
 // replaces a stored one.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -206,7 +207,9 @@ TEST(StoreWriters, OutputPathsIntoTheStoreAreRefused) {
     EXPECT_EQ(Wait(StartCli(prog, c.args, out, err)), 2);
     EXPECT_NE(ReadAll(err).find("refused: "), std::string::npos) << ReadAll(err);
     EXPECT_NE(ReadAll(err).find("stored files"), std::string::npos) << ReadAll(err);
-    if (!c.stored.empty()) EXPECT_EQ(ReadAll(c.stored), before);
+    if (!c.stored.empty()) {
+      EXPECT_EQ(ReadAll(c.stored), before);
+    }
   }
   EXPECT_FALSE(fs::exists(prog / "SEI" / "x.csv"));
 
