@@ -160,6 +160,9 @@ int main(int argc, char** argv) {
   seeds.Add("payout_odds", std::string(1, '\x20') + Join({odds[0], odds[1], odds[2], odds[3], "", ""}));
   seeds.Add("payout_odds", std::string(1, '\x20') + Join({odds[0], odds[1], odds[2], odds[3], odds[4], odds[5]}));
 
+  // The SQLite export over a day and one horse's files.
+  seeds.Add("sqlite_export", Join({Head(ra, kRecLenRA, 2), entries, Head(hr, kRecLenHR, 2), kak, yos}));
+  seeds.Add("sqlite_export", Join({"", entries, "", kak, ""}));
   // Odds histories: a history as the real-time fetch keeps it, then records to append.
   {
     std::string history;
