@@ -346,21 +346,6 @@ void Latest(std::string& at, const std::string& date) {
   if (!date.empty() && (at.empty() || date > at)) at = date;
 }
 
-// The lines of a text file split at LF (CR before it dropped).
-std::vector<std::string> TextLines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string_view line(bytes.data() + start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.emplace_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 }  // namespace
 
 std::vector<std::string> StoreCheckReport(const fs::path& prog, const StoreCheckResult& check) {
@@ -419,8 +404,8 @@ StoreRepairResult RepairStoredFiles(const fs::path& prog, const StoreCheckResult
       return;
     }
     std::vector<std::string> kept;
-    for (std::string& line : TextLines(bytes))
-      if (readable(line)) kept.push_back(std::move(line));
+    for (std::string_view line : TextLines(bytes))
+      if (readable(std::string(line))) kept.emplace_back(line);
     if (sorted) {
       std::sort(kept.begin(), kept.end());
       kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
