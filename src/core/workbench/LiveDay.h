@@ -98,6 +98,9 @@ class LiveDay {
   // Each thing that happened (a fetch, results, changes applied) as one line (CP932) beginning
   // with the clock's "hh:nn:ss": for the command line's live run and the window's log.
   void SetEventSink(std::function<void(const std::string&)> sink) { events_ = std::move(sink); }
+  // The fetches (odds, results, change information) that failed since the workbench started,
+  // and the odds that fetched but could not be kept or loaded: what a headless run reports.
+  int Failures() const { return failures_; }
 
  private:
   RealtimeContext Context() const;
@@ -115,6 +118,7 @@ class LiveDay {
   bool resultsEnabled_ = true;
   bool silent_ = false;
   bool changeRunning_ = false;
+  int failures_ = 0;
   std::function<bool()> cancelled_;
   std::function<void(const std::string&)> events_;
 };
