@@ -28,7 +28,69 @@ bool CtrlCWatch::Take() {
   return true;
 }
 
+ProgressStyle ChooseProgressStyle(bool asked) {
+  if (asked) return ProgressStyle::Lines;
+  return ::isatty(STDERR_FILENO) ? ProgressStyle::OneLine : ProgressStyle::Off;
+}
+
+void ProgressLine::Show(const std::string& utf8) {
+  if (style_ == ProgressStyle::Off) return;
+  if (style_ == ProgressStyle::Lines) {
+    err_ << utf8 << '\n' << std::flush;
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
+  last_ = now;
+  // Cut to 79 columns (East Asian characters take two), so the line never wraps.
+  std::string cut;
+  size_t width = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    const size_t w = len >= 3 ? 2 : 1;
+    if (width + w > 79 || utf8[i] == '\n' || utf8[i] == '\r') break;
+    cut.append(utf8, i, len);
+    width += w;
+    i += len;
+  }
+  err_ << "\r" << cut << "\x1b[K" << std::flush;
+  shown_ = true;
+}
+
+void ProgressLine::Clear() {
+  if (!shown_) return;
+  err_ << "\r\x1b[K" << std::flush;
+  shown_ = false;
+}
+
+int ClearingOutput::overflow(int c) {
+  progress_.Clear();
+  return c == traits_type::eof() ? traits_type::not_eof(c) : inner_->sputc(static_cast<char>(c));
+}
+
+std::streamsize ClearingOutput::xsputn(const char* s, std::streamsize n) {
+  progress_.Clear();
+  return inner_->sputn(s, n);
+}
+
+ProgressAwareStdout::ProgressAwareStdout(ProgressLine& progress) : buf_(std::cout.rdbuf(), progress) {
+  if (progress.Style() == ProgressStyle::OneLine && ::isatty(STDOUT_FILENO)) previous_ = std::cout.rdbuf(&buf_);
+}
+
+ProgressAwareStdout::~ProgressAwareStdout() {
+  if (previous_) {
+    std::cout.flush();
+    std::cout.rdbuf(previous_);
+  }
+}
+
+TerminalUi::~TerminalUi() {
+  if (!status_.empty() && !statusTold_) Line("", status_);
+}
+
 void TerminalUi::Line(const char* prefix, const std::string& cp932) {
+  progress_.Clear();
   std::string text = ToUtf8(cp932);
   // Message boxes break lines with CR LF; a terminal wants LF.
   std::string clean;
@@ -57,14 +119,27 @@ bool TerminalUi::AskYesNo(const std::string& text) {
   return answer == "y" || answer == "Y" || answer == "yes";
 }
 
+// The status line carries both the steps of a fetch ("…ｵｯｽﾞ取得中", cleared when it is done) and
+// problems (left standing). A text that is cleared was progress; one that stands until another
+// replaces it, or until the command ends, is told as a message.
 void TerminalUi::Status(const std::string& text) {
-  if (text.empty() || text == lastStatus_) return;
-  lastStatus_ = text;
-  Line("", text);
+  if (text == status_) return;
+  if (!status_.empty() && !statusTold_) Line("", status_);
+  status_ = text;
+  statusTold_ = false;
+  if (text.empty()) return;
+  progress_.Show(ToUtf8(text));
+  statusTold_ = progress_.Style() == ProgressStyle::Lines;
 }
 
-void TerminalUi::ProgressShow(const std::string& headline) { Line("", headline); }
-void TerminalUi::ProgressDetail(const std::string& detail) { Line("  ", detail); }
+void TerminalUi::ProgressShow(const std::string& headline) {
+  headline_ = ToUtf8(headline);
+  progress_.Show(headline_);
+}
+
+void TerminalUi::ProgressDetail(const std::string& detail) {
+  progress_.Show(progress_.Style() == ProgressStyle::Lines ? "  " + ToUtf8(detail) : headline_ + " " + ToUtf8(detail));
+}
 
 bool TerminalDesktop::OpenFile(const std::string& utf8Path) {
   std::cerr << "open: " << utf8Path << '\n';
