@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "Cli.h"
+#include "TerminalPorts.h"
 #include "jvlink/DayFileStore.h"
 #include "workbench/DayLoader.h"
 #include "text/Cp932.h"
@@ -106,18 +107,6 @@ const std::array kCommands = {
 constexpr size_t kIndent = 2;
 constexpr size_t kSummaryColumn = 30;
 constexpr size_t kLineWidth = 100;
-
-// Columns a UTF-8 text takes on a terminal (East Asian wide characters take two).
-size_t DisplayWidth(std::string_view utf8) {
-  size_t width = 0;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    width += len >= 3 ? 2 : 1;
-    i += len;
-  }
-  return width;
-}
 
 // Words of text in lines of at most `width` columns.
 std::vector<std::string> Wrap(std::string_view text, size_t width) {

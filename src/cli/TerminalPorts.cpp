@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <iostream>
 #include <ostream>
@@ -28,6 +29,32 @@ bool CtrlCWatch::Take() {
   return true;
 }
 
+namespace {
+size_t Utf8Length(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
+}  // namespace
+
+size_t DisplayWidth(std::string_view utf8) {
+  size_t width = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    const size_t len = Utf8Length(static_cast<unsigned char>(utf8[i]));
+    width += len >= 3 ? 2 : 1;
+    i += len;
+  }
+  return width;
+}
+
+std::string CutToColumns(std::string_view utf8, size_t columns) {
+  size_t width = 0, i = 0;
+  while (i < utf8.size() && utf8[i] != '\n' && utf8[i] != '\r') {
+    const size_t len = Utf8Length(static_cast<unsigned char>(utf8[i]));
+    const size_t w = len >= 3 ? 2 : 1;
+    if (width + w > columns) break;
+    width += w;
+    i += len;
+  }
+  return std::string(utf8.substr(0, std::min(i, utf8.size())));
+}
+
 ProgressStyle ChooseProgressStyle(bool asked) {
   if (asked) return ProgressStyle::Lines;
   return ::isatty(STDERR_FILENO) ? ProgressStyle::OneLine : ProgressStyle::Off;
@@ -42,19 +69,8 @@ void ProgressLine::Show(const std::string& utf8) {
   const auto now = std::chrono::steady_clock::now();
   if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
   last_ = now;
-  // Cut to 79 columns (East Asian characters take two), so the line never wraps.
-  std::string cut;
-  size_t width = 0;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    const size_t w = len >= 3 ? 2 : 1;
-    if (width + w > 79 || utf8[i] == '\n' || utf8[i] == '\r') break;
-    cut.append(utf8, i, len);
-    width += w;
-    i += len;
-  }
-  err_ << "\r" << cut << "\x1b[K" << std::flush;
+  // Cut to 79 columns, so that the line never wraps and \r always returns to its start.
+  err_ << "\r" << CutToColumns(utf8, 79) << "\x1b[K" << std::flush;
   shown_ = true;
 }
 

@@ -6,10 +6,16 @@
 #include <iosfwd>
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "app/Ports.h"
 
 namespace kv::cli {
+
+// Columns a UTF-8 text takes on a terminal (East Asian wide characters take two).
+size_t DisplayWidth(std::string_view utf8);
+// The longest start of a UTF-8 text that takes at most `columns` columns and holds no line break.
+std::string CutToColumns(std::string_view utf8, size_t columns);
 
 // One rule for the progress of every command: results go to the standard output, and progress
 // goes to the error stream only when asked for with --progress (one line per step) or, when the

@@ -328,18 +328,10 @@ TEST(CommandLine, EachCommandRunsOnASmallWorld) {
     EXPECT_EQ(cli.Run("vote", day + " 1 --type TAN"), 1);
     EXPECT_NE(cli.Err().find("買い目が作成されていません。"), std::string::npos) << cli.Err();
   } else {
-    // Nobody to answer the question and no --yes: nothing is written, and the exit code says so.
-    EXPECT_EQ(cli.Run("vote", day + " 1 --type " + voteType + " </dev/null"), 1);
-    EXPECT_NE(cli.Err().find("nothing was written"), std::string::npos) << cli.Err();
-    EXPECT_EQ(CountFiles(dir / "plugin", ".csv"), 0u);
-    ASSERT_EQ(cli.Run("--yes vote", day + " 1 --type " + voteType), 0) << cli.Err();
+    ASSERT_EQ(cli.Run("vote", day + " 1 --type " + voteType), 0) << cli.Err();
     const std::vector<std::string> said = SplitOn(Lines(cli.Out()).at(0), ' ');
     EXPECT_TRUE(fs::exists(said.at(0))) << cli.Out();
     EXPECT_EQ(fs::path(said.at(0)).parent_path(), dir / "plugin" / kVoteFolderName);
-    // In 均一 the amount is each bet's stake: the confirmation says so instead of comparing the total.
-    ASSERT_EQ(cli.Run("--yes vote", day + " 1 --type " + voteType + " --mode 2 --amount 150"), 0) << cli.Err();
-    EXPECT_NE(cli.Out().find("※均一：1点100円"), std::string::npos) << cli.Out();
-    EXPECT_EQ(cli.Out().find("超えています"), std::string::npos) << cli.Out();
   }
 
   // backtest over the day with a set that marks by popularity (bets in every race with odds): the
@@ -358,6 +350,20 @@ TEST(CommandLine, EachCommandRunsOnASmallWorld) {
     const std::string choices = " --set 人気 --mode 1 --amount 2000 --multi 12";
     ASSERT_EQ(cli.Run("bets", day + " 1" + choices), 0) << cli.Err();
     const std::string betsOut = cli.Out();
+
+    // vote: with nobody to answer the question and no --yes nothing is written, and the exit code
+    // says so; with --yes the file is written.
+    EXPECT_EQ(cli.Run("vote", day + " 1 --type TAN" + choices + " </dev/null"), 1);
+    EXPECT_NE(cli.Err().find("nothing was written"), std::string::npos) << cli.Err();
+    EXPECT_EQ(CountFiles(dir / "plugin", ".csv"), 0u);
+    ASSERT_EQ(cli.Run("--yes vote", day + " 1 --type TAN" + choices), 0) << cli.Err();
+    const std::vector<std::string> said = SplitOn(Lines(cli.Out()).at(0), ' ');
+    EXPECT_TRUE(fs::exists(said.at(0))) << cli.Out();
+    EXPECT_EQ(fs::path(said.at(0)).parent_path(), dir / "plugin" / kVoteFolderName);
+    // In 均一 the amount is each bet's stake: the confirmation says so instead of comparing the total.
+    ASSERT_EQ(cli.Run("--yes vote", day + " 1 --type TAN --set 人気 --mode 2 --amount 150"), 0) << cli.Err();
+    EXPECT_NE(cli.Out().find("※均一：1点100円"), std::string::npos) << cli.Out();
+    EXPECT_EQ(cli.Out().find("超えています"), std::string::npos) << cli.Out();
     const std::string item = betsOut.substr(0, betsOut.find("  "));
     const size_t yos = CountFiles(sei, ".yos");
     ASSERT_EQ(cli.Run("backtest", "--from 2024-04-21 --to " + day + choices + " --csv " + Quote(dir / "bt.csv")), 0)

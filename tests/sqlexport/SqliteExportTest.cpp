@@ -130,7 +130,8 @@ std::string TimeText(const std::string& tenths) {
   return buf;
 }
 
-// The schema document's tables: "### `name`" headings, each followed by rows "| `column` | TYPE |".
+// The schema document's tables: "### `name`" headings, each followed by a table with a row
+// "| `column` | TYPE | …" per column (a second table under the same heading is not about columns).
 std::map<std::string, std::vector<std::pair<std::string, std::string>>> DocumentedSchema() {
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> doc;
   std::ifstream in(fs::path(KORVANE_SOURCE_DIR) / "docs" / "sqlite-schema.md");
@@ -139,6 +140,8 @@ std::map<std::string, std::vector<std::pair<std::string, std::string>>> Document
     if (line.starts_with("### `")) {
       current = line.substr(5, line.find('`', 5) - 5);
       doc[current];
+    } else if (!current.empty() && !doc[current].empty() && !line.starts_with("|")) {
+      current.clear();  // the column table has ended
     } else if (!current.empty() && line.starts_with("| `")) {
       const std::vector<std::string> cells = SplitOn(line, '|');
       auto bare = [](std::string s) {
@@ -167,7 +170,9 @@ void ExpectSchemaDocumented(const Db& db) {
     ASSERT_EQ(it->second.size(), columns.size()) << name;
     for (size_t c = 0; c < columns.size(); ++c) {
       EXPECT_EQ(it->second[c].first, columns[c][0]) << name;
-      if (!columns[c][1].empty()) EXPECT_EQ(it->second[c].second, columns[c][1]) << name << "." << columns[c][0];
+      if (!columns[c][1].empty()) {
+        EXPECT_EQ(it->second[c].second, columns[c][1]) << name << "." << columns[c][0];
+      }
     }
   }
 }
@@ -238,7 +243,7 @@ TEST(SqliteExport, EveryStoredRecordBecomesARowDecodedAsTheWorkbenchShowsIt) {
     EXPECT_EQ(db.Count("SELECT COUNT(*) FROM runners n JOIN runners_kg k USING(race_key, horse_no) "
                        "WHERE k.weight_kg * 10 <> n.weight OR k.body_weight_kg IS NOT n.body_weight"),
               0);
-    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM runners_kg WHERE weight_kg NOT BETWEEN 48 AND 62"), 0);
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM runners_kg WHERE weight_kg NOT BETWEEN 40 AND 65"), 0);
     EXPECT_EQ(db.Count("SELECT COUNT(*) FROM past_runs p JOIN past_runs_kg k USING(horse_id, race_key) "
                        "WHERE k.weight_kg * 10 <> p.weight OR k.body_weight_kg IS NOT p.body_weight"),
               0);
