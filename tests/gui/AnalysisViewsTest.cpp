@@ -112,8 +112,10 @@ void AnalysisViewsTest::detailedEntryTableRenders() {
   // A past-run cell's six lines all show whole at the row height: its mark on the sixth line
   // (here 順当, blue) is painted as a glyph's full height, ending above the bottom line.
   {
-    DrawnCell cell = DetailEntryCell(day, day.SelectedRace, 1, kDetailFirstPastRunCol);
-    QVERIFY2(cell.texts.size() >= 6, "runner 1 has a stored past run");
+    DrawnCell cell;
+    for (int row = 1; row <= runners && cell.texts.size() < 6; ++row)
+      cell = DetailEntryCell(day, day.SelectedRace, row, kDetailFirstPastRunCol);
+    QVERIFY2(cell.texts.size() >= 6, "a runner has a stored past run");
     cell.texts.back().text = J("順当");
     cell.texts.back().color = CellColor::Rgb(0, 0, 255);
     DrawnCellDelegate delegate(detail->GridModel(), [&](int, int) { return cell; });
@@ -263,7 +265,7 @@ void AnalysisViewsTest::pickingTwoHorsesFillsTheComparisonGrid() {
 
 void AnalysisViewsTest::comparisonGridMenuPrints() {
   MainWindow& w = session_->Window();
-  session_->Bench().SelectRace(0);  // a new race: no comparison in the grid
+  ResetTwoHorseGrid(session_->Bench().Grids().twoHorse);  // no comparison in the grid
   auto* print = w.findChild<QAction*>(QStringLiteral("PrintTwoHorseAction"));
   QVERIFY(print);
   QCOMPARE(print->text(), QStringLiteral("比較結果を印刷(&P)"));
