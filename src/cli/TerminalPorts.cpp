@@ -69,15 +69,21 @@ void ProgressLine::Show(const std::string& utf8) {
   const auto now = std::chrono::steady_clock::now();
   if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
   last_ = now;
-  // Cut to 79 columns, so that the line never wraps and \r always returns to its start.
-  err_ << "\r" << CutToColumns(utf8, 79) << "\x1b[K" << std::flush;
+  // Cut to 79 columns, so that the line never wraps and \r always returns to its start; blanks
+  // cover what is left of a longer line before (no terminal control codes: the Windows console
+  // shows them as text).
+  const std::string text = CutToColumns(utf8, 79);
+  const size_t width = DisplayWidth(text);
+  err_ << '\r' << text << std::string(width < shownWidth_ ? shownWidth_ - width : 0, ' ') << std::flush;
+  shownWidth_ = width;
   shown_ = true;
 }
 
 void ProgressLine::Clear() {
   if (!shown_) return;
-  err_ << "\r\x1b[K" << std::flush;
+  err_ << '\r' << std::string(shownWidth_, ' ') << '\r' << std::flush;
   shown_ = false;
+  shownWidth_ = 0;
 }
 
 int ClearingOutput::overflow(int c) {

@@ -41,6 +41,7 @@ class ProgressLine {
   std::ostream& err_;
   ProgressStyle style_;
   bool shown_ = false;
+  size_t shownWidth_ = 0;  // columns of the line on the terminal
   std::chrono::steady_clock::time_point last_{};
 };
 
