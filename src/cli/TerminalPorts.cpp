@@ -60,15 +60,18 @@ ProgressStyle ChooseProgressStyle(bool asked) {
   return ::isatty(STDERR_FILENO) ? ProgressStyle::OneLine : ProgressStyle::Off;
 }
 
+bool ProgressLine::Wanted() const {
+  if (style_ != ProgressStyle::OneLine) return style_ == ProgressStyle::Lines;
+  return !shown_ || std::chrono::steady_clock::now() - last_ >= std::chrono::milliseconds(100);
+}
+
 void ProgressLine::Show(const std::string& utf8) {
-  if (style_ == ProgressStyle::Off) return;
+  if (!Wanted()) return;
   if (style_ == ProgressStyle::Lines) {
     err_ << utf8 << '\n' << std::flush;
     return;
   }
-  const auto now = std::chrono::steady_clock::now();
-  if (shown_ && now - last_ < std::chrono::milliseconds(100)) return;
-  last_ = now;
+  last_ = std::chrono::steady_clock::now();
   // Cut to 79 columns, so that the line never wraps and \r always returns to its start; blanks
   // cover what is left of a longer line before (no terminal control codes: the Windows console
   // shows them as text).
@@ -160,6 +163,7 @@ void TerminalUi::ProgressShow(const std::string& headline) {
 }
 
 void TerminalUi::ProgressDetail(const std::string& detail) {
+  if (!progress_.Wanted()) return;  // the per-runner and per-pair steps come by the thousand
   progress_.Show(progress_.Style() == ProgressStyle::Lines ? "  " + ToUtf8(detail) : headline_ + " " + ToUtf8(detail));
 }
 

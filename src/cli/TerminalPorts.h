@@ -31,6 +31,8 @@ class ProgressLine {
   ProgressLine& operator=(const ProgressLine&) = delete;
 
   ProgressStyle Style() const { return style_; }
+  // Whether a step shown now would be written (callers skip building texts that would not be).
+  bool Wanted() const;
   // One step (UTF-8): a line of its own (Lines), the line rewritten (OneLine, at most ten times
   // a second, cut to the terminal's usual width), or nothing (Off).
   void Show(const std::string& utf8);
