@@ -14,6 +14,7 @@
 #include "app/HeldInfoUi.h"
 #include "workbench/DayLoader.h"
 #include "Cli.h"
+#include "workbench/EntryTable.h"
 #include "TerminalPorts.h"
 #include "compare/AllRaceRun.h"
 #include "compare/PastRunCache.h"
@@ -117,11 +118,11 @@ int AnalyseRange(CliContext& ctx) {
       run.Finish(false);
       return kExitFailed;
     }
-    ctx.err << "analyse: " << done + 1 << "/" << days.size() << " " << ToUtf8(d) << '\n' << std::flush;
+    ShowProgress(ctx.progress, "analyse: " + std::to_string(done + 1) + "/" + std::to_string(days.size()) + " " + ToUtf8(d));
     run.Run(d);
     ++done;
   }
-  ctx.err << "analyse: writing the prediction files\n" << std::flush;
+  ShowProgress(ctx.progress, "analyse: writing the prediction files");
   const int failed = run.Finish(false);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -135,7 +136,7 @@ int AnalyseRange(CliContext& ctx) {
 int CmdAnalyse(CliContext& ctx) {
   if (!ctx.args.empty() && ctx.args[0].starts_with("--")) return AnalyseRange(ctx);
   if (ctx.args.size() != 1) return UsageError(ctx);
-  const std::string dayName = DayArgument(ctx, ctx.args[0]);
+  const std::string dayName = StoredDayArgument(ctx, ctx.args[0]);
   if (dayName.empty()) return kExitUsage;
   const FolderLock lock = LockProgramFolder(ctx, "analyse");
   if (!lock.Held()) return kExitFailed;
@@ -152,7 +153,7 @@ int CmdAnalyse(CliContext& ctx) {
     const TRaceAnalysis& a = day->RaceAnalysis(r);
     const std::string race = ToUtf8(loaded.raceList[i]);
     for (int k = 0; k < day->RunnerCount(r); ++k) {
-      const std::string name = ToUtf8(std::string(Trim(Fld(day->Entry(r, k), kSE_HorseName18))));
+      const std::string name = ToUtf8(EntryHorseName(day->Entry(r, k)));  // as race and load print it
       ctx.out << race << '\t' << k + 1 << '\t' << name << '\t' << a.Wins[k] << '\t' << a.Losses[k] << '\t'
               << Rate(a.WinRate[k]) << '\t' << a.PointWins[k] << '\t' << a.PointLosses[k] << '\t'
               << Rate(a.PointWinRate[k]) << '\t' << Rank(a.WinRateRank[k]) << '\t' << Rank(a.PointWinRateRank[k])

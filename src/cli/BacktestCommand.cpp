@@ -44,6 +44,18 @@ int CmdBacktest(CliContext& ctx) {
   if (bet.mode) options.mode = static_cast<AllocationMode>(*bet.mode);
   if (bet.amount) options.amount = ParseLong(*bet.amount);
   options.multi = bet.multi;
+  // Where the CSV goes is checked before the run, which may take minutes.
+  if (!csv.empty()) {
+    const fs::path target = PathFromUtf8(csv);
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec) || fs::is_directory(target, ec)) {
+      ctx.err << "backtest: cannot write " << csv
+              << (fs::is_directory(target, ec) ? ": it is a folder" : ": no such folder: " + PathToUtf8(folder))
+              << "; nothing was run\n";
+      return kExitFailed;
+    }
+  }
 
   QuietUi ui(ctx.ui);
   CtrlCWatch ctrlC;
@@ -51,7 +63,8 @@ int CmdBacktest(CliContext& ctx) {
   const BacktestRun run = RunBacktest(options, ctx.program.settings, ui, [&](const BacktestProgress& p) {
     if (ctrlC.Take()) return false;
     if (!p.dayName.empty())
-      ctx.err << "backtest: " << p.done + 1 << "/" << p.days << " " << ToUtf8(p.dayName) << '\n' << std::flush;
+      ShowProgress(ctx.progress, "backtest: " + std::to_string(p.done + 1) + "/" + std::to_string(p.days) + " " +
+                                     ToUtf8(p.dayName));
     return true;
   });
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

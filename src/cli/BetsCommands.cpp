@@ -79,7 +79,7 @@ namespace {
 bool ParseBetsArgs(CliContext& ctx, bool vote, BetsArgs& a) {
   const auto& v = ctx.args;
   if (v.size() < 2) return false;
-  a.dayName = DayArgument(ctx, v[0]);
+  a.dayName = StoredDayArgument(ctx, v[0]);
   if (a.dayName.empty()) return false;
   a.raceIndex = RaceArgument(ctx, v[1]);
   if (a.raceIndex == 0) return false;
@@ -227,9 +227,13 @@ int CmdVote(CliContext& ctx) {
   req.raceRecord = s.day->Race(s.race);
   req.pluginDir = ctx.program.settings.GetText("Dir", "TavoroTohyo2");
   req.amount = s.bets.Amount();
+  req.mode = s.bets.Mode();
   req.startPlugin = false;
   const VoteResult r = VoteThroughPlugin(req, ctx.ui, ctx.desktop);
-  if (r.outcome == VoteOutcome::Declined) return kExitOk;
+  if (r.outcome == VoteOutcome::Declined) {
+    ctx.err << "korvane2-cli vote: declined: nothing was written (--yes answers Yes)\n";
+    return kExitFailed;
+  }
   if (r.outcome != VoteOutcome::Written) return kExitFailed;
   ctx.out << r.csvPath.string() << " (" << r.lines << (r.lines == 1 ? " line)\n" : " lines)\n");
   // The items and total under the confirmation, warnings included, one line each.

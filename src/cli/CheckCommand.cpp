@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "Cli.h"
+#include "TerminalPorts.h"
 #include "app/DamagedFiles.h"
 #include "text/Cp932.h"
 #include "workbench/StoreCheck.h"
@@ -22,7 +23,7 @@ int CmdCheck(CliContext& ctx) {
     if (!lock.Held()) return kExitFailed;
   }
   const StoreCheckResult check =
-      CheckStoredFiles(prog, [&](int n) { ctx.err << "check: " << n << " files read\r" << std::flush; });
+      CheckStoredFiles(prog, [&](int n) { ShowProgress(ctx.progress, "check: " + std::to_string(n) + " files read"); });
   for (const std::string& line : StoreCheckReport(prog, check)) ctx.out << ToUtf8(line) << '\n';
   if (check.damaged.empty()) return check.whole() ? kExitOk : kExitFailed;
   if (!repair) {

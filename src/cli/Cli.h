@@ -24,6 +24,7 @@ struct ResultsTab;
 namespace kv::cli {
 
 struct CliCommand;
+class ProgressLine;
 
 // What a command works with: the started program (folders, settings), the ports and its
 // arguments. Output for the user goes to out as UTF-8, problems to err.
@@ -37,6 +38,7 @@ struct CliContext {
   std::ostream& err;
   const CliCommand* command = nullptr;  // the row of the command being run
   bool comJVLink = false;  // --jvlink com: import through the installed component
+  ProgressLine* progress = nullptr;  // the command's own progress steps (ShowProgress)
 };
 
 // Exit codes.
@@ -53,9 +55,15 @@ struct CliCommand {
   CommandFn run;
 };
 
-// The day name (CP932) of a DAY argument (yyyymmdd or yyyy年mm月dd日); empty, after telling why
-// on err, when the argument is neither.
+// The forms of a DAY argument, as the messages name them.
+inline constexpr std::string_view kDayForms =
+    "DAY is a date as yyyymmdd, yyyy-mm-dd or yyyy/mm/dd, or a day name as yyyy年mm月dd日";
+// The day name (CP932) of a DAY argument in any of those forms; empty, after telling why on err,
+// when the argument is none of them.
 std::string DayArgument(CliContext& ctx, const std::string& arg);
+// DayArgument for a command that loads the day: also empty, after saying that no races are stored
+// for it, when the store has no race file of that day (a day without racing, or one not imported).
+std::string StoredDayArgument(CliContext& ctx, const std::string& arg);
 // The race position of an N argument (1, 2, …); 0, after telling why on err, when it is none.
 int RaceArgument(CliContext& ctx, const std::string& arg);
 

@@ -2,7 +2,9 @@
 #include <ostream>
 
 #include "Cli.h"
+#include "TerminalPorts.h"
 #include "app/ProgramFolders.h"
+#include "jvlink/DayFileStore.h"
 #include "workbench/DayLoader.h"
 #include "text/Cp932.h"
 #include "text/Field.h"
@@ -26,10 +28,13 @@ const std::array kCommands = {
                CmdImport},
     CliCommand{"rebuild", "", "rebuild every past-run file from the day files", CmdRebuild},
     CliCommand{"load", "DAY",
-               "load a day as the workbench does (the all-race run too when AllRace/ExecComp is on) and print "
-               "each race's entry table",
+               "load a day as the workbench does and print each race's entry table; when AllRace/ExecComp is "
+               "on the all-race run follows and, as analyse, writes the prediction files and yosowriten<year>.txt",
                CmdLoad},
-    CliCommand{"race", "DAY N", "print the N-th race: its four header labels, entry table and results tab",
+    CliCommand{"race", "DAY N",
+               "print the N-th race: its four header labels, entry table and results tab; the day is loaded as "
+               "load does, so when AllRace/ExecComp is on its all-race run writes the prediction files and "
+               "yosowriten<year>.txt",
                CmdRace},
     CliCommand{"payouts", "DAY", "import the payouts stored for the day and print every race's results tab",
                CmdPayouts},
@@ -106,18 +111,6 @@ constexpr size_t kIndent = 2;
 constexpr size_t kSummaryColumn = 30;
 constexpr size_t kLineWidth = 100;
 
-// Columns a UTF-8 text takes on a terminal (East Asian wide characters take two).
-size_t DisplayWidth(std::string_view utf8) {
-  size_t width = 0;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    const size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    width += len >= 3 ? 2 : 1;
-    i += len;
-  }
-  return width;
-}
-
 // Words of text in lines of at most `width` columns.
 std::vector<std::string> Wrap(std::string_view text, size_t width) {
   std::vector<std::string> lines(1);
@@ -166,16 +159,19 @@ std::string CommandLine(const CliCommand& c) {
 
 std::string UsageText() {
   std::string text =
-      "usage: korvane2-cli [--home DIR] [--yes] [--jvlink replay|com] COMMAND [ARGUMENTS]\n"
+      "usage: korvane2-cli [--home DIR] [--yes] [--progress] [--jvlink replay|com] COMMAND [ARGUMENTS]\n"
       "       korvane2-cli COMMAND --help\n"
       "\n"
       "  --home DIR      program folder (default: the folder of the executable)\n"
       "  --yes           answer Yes to every question\n"
+      "  --progress      progress on the error output, one line per step (without it, progress is\n"
+      "                  one line rewritten in place when the error output is a terminal, else none);\n"
+      "                  results always go to the standard output\n"
       "  --jvlink com    import through the JV-Link component installed on Windows (COM);\n"
       "                  the default, replay, serves the feed folder of the settings\n"
       "\n"
-      "DAY is a date as yyyymmdd or a day name as yyyy年mm月dd日; N is the position of a race in the day's\n"
-      "race list, from 1.\n"
+      "DAY (also the DAY of --from and --to) is a date as yyyymmdd, yyyy-mm-dd or yyyy/mm/dd, or a day\n"
+      "name as yyyy年mm月dd日; N is the position of a race in the day's race list, from 1.\n"
       "\n"
       "commands:\n";
   for (const CliCommand& c : kCommands) text += CommandLine(c);
@@ -200,11 +196,23 @@ int UsageError(CliContext& ctx, std::string_view why) {
 }
 
 std::string DayArgument(CliContext& ctx, const std::string& arg) {
-  // yyyy-mm-dd is taken as yyyymmdd.
-  const bool dashed = arg.size() == 10 && arg[4] == '-' && arg[7] == '-';
-  std::string dayName = DayNameFromInput(ToCp932(dashed ? arg.substr(0, 4) + arg.substr(5, 2) + arg.substr(8, 2) : arg));
-  if (dayName.empty())
-    ctx.err << "korvane2-cli: not a date: " << arg << " (DAY is a date as yyyymmdd or yyyy-mm-dd, or a day name as yyyy年mm月dd日)\n";
+  // yyyy-mm-dd and yyyy/mm/dd are taken as yyyymmdd.
+  const bool separated = arg.size() == 10 && arg[4] == arg[7] && (arg[4] == '-' || arg[4] == '/');
+  std::string dayName =
+      DayNameFromInput(ToCp932(separated ? arg.substr(0, 4) + arg.substr(5, 2) + arg.substr(8, 2) : arg));
+  if (dayName.empty()) ctx.err << "korvane2-cli: not a date: " << arg << " (" << kDayForms << ")\n";
+  return dayName;
+}
+
+std::string StoredDayArgument(CliContext& ctx, const std::string& arg) {
+  std::string dayName = DayArgument(ctx, arg);
+  if (dayName.empty()) return dayName;
+  std::error_code ec;
+  if (!fs::exists(DataFilePath(ctx.program.folders.prog, dayName + ".jvRA"), ec)) {
+    ctx.err << "korvane2-cli" << (ctx.command ? " " + std::string(ctx.command->name) : std::string())
+            << ": no races are stored for " << ToUtf8(dayName) << " (korvane2-cli days lists the stored days)\n";
+    return {};
+  }
   return dayName;
 }
 

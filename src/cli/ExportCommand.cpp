@@ -42,11 +42,8 @@ int CmdExport(CliContext& ctx) {
       return UsageError(ctx);
     }
   }
-  const std::string dayName = DayNameFromInput(ToCp932(dayArg));
-  if (dayName.empty()) {
-    ctx.err << "korvane2-cli: not a day (yyyymmdd or yyyy年mm月dd日): " << dayArg << '\n';
-    return kExitUsage;
-  }
+  const std::string dayName = StoredDayArgument(ctx, dayArg);
+  if (dayName.empty()) return kExitUsage;
   if (!out.empty() && RefuseOutputIntoStore(ctx, "export", out)) return kExitUsage;
 
   const fs::path& prog = ctx.program.folders.prog;

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "Cli.h"
+#include "TerminalPorts.h"
 #include "SqliteExport.h"
 #include "jvlink/DayFileStore.h"
 #include "text/Cp932.h"
@@ -57,7 +58,7 @@ int CmdExportSqlite(CliContext& ctx) {
     const int tenth = total > 0 ? done * 10 / total : 10;
     if (tenth == shown) return;
     shown = tenth;
-    ctx.err << "export-sqlite: " << s << ' ' << done << '/' << total << '\n';
+    ShowProgress(ctx.progress, "export-sqlite: " + s + ' ' + std::to_string(done) + '/' + std::to_string(total));
   };
   const SqliteExportResult res = ExportSqlite(ctx.program.folders.prog, target, options);
   for (const std::string& s : res.skipped) ctx.err << "export-sqlite: left out: " << s << '\n';

@@ -17,7 +17,7 @@ namespace kv::cli {
 int CmdHits(CliContext& ctx) {
   const auto& a = ctx.args;
   if (a.empty() || a.size() > 2 || (a.size() == 2 && a[1] != "--long-shot")) return UsageError(ctx);
-  const std::string dayName = DayArgument(ctx, a[0]);
+  const std::string dayName = StoredDayArgument(ctx, a[0]);
   if (dayName.empty()) return UsageError(ctx);
   const HitKind kind = a.size() == 2 ? HitKind::LongShot : HitKind::All;
 

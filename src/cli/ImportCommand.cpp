@@ -22,16 +22,25 @@ namespace kv::cli {
 
 namespace {
 
-// The dialog's lines on the terminal: every status line and the build's completion text.
+// The dialog's lines on the terminal: each status line is a step of the progress; the last one
+// (how the import ended) and the build's completion text are the result, printed at the end.
 // ("作成データ" changes with every record and is left out.)
 class TerminalImportView : public ImportView {
  public:
-  explicit TerminalImportView(std::ostream& out) : out_(out) {}
-  void StatusLine(const std::string& text) override { out_ << ToUtf8(text) << '\n' << std::flush; }
-  void BuildDoneLine(const std::string& text) override { out_ << ToUtf8(text) << '\n' << std::flush; }
+  explicit TerminalImportView(ProgressLine* progress) : progress_(progress) {}
+  void StatusLine(const std::string& text) override {
+    status_ = text;
+    ShowProgress(progress_, "import: " + ToUtf8(text));
+  }
+  void BuildDoneLine(const std::string& text) override { buildDone_ = text; }
+  void PrintResult(std::ostream& out) const {
+    for (const std::string* line : {&status_, &buildDone_})
+      if (!line->empty()) out << ToUtf8(*line) << '\n';
+  }
 
  private:
-  std::ostream& out_;
+  ProgressLine* progress_;
+  std::string status_, buildDone_;
 };
 
 // The terminal's ports, with Ctrl-C standing for the cancel button: it is noticed wherever the
@@ -137,7 +146,7 @@ int CmdImport(CliContext& ctx) {
   if (InitJVLink(*jv, ui) != 0) return kExitFailed;
 
   AccumulatedImport imp(ctx.program.settings, ui, ctx.clock, *jv);
-  TerminalImportView view(ctx.out);
+  TerminalImportView view(ctx.progress);
   imp.SetView(&view);
   ui.import = &imp;
   imp.Open();
@@ -154,6 +163,7 @@ int CmdImport(CliContext& ctx) {
     imp.PollStatus();
   }
   ui.ctrlC = nullptr;
+  view.PrintResult(ctx.out);
 
   switch (imp.GetOutcome()) {
     case AccumulatedImport::Outcome::Completed:

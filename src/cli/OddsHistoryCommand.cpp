@@ -16,7 +16,7 @@ namespace kv::cli {
 int CmdOddsHistory(CliContext& ctx) {
   const auto& v = ctx.args;
   if (v.size() != 2) return UsageError(ctx);
-  const std::string dayName = DayArgument(ctx, v[0]);
+  const std::string dayName = StoredDayArgument(ctx, v[0]);
   if (dayName.empty()) return kExitUsage;
   if (!IsDigits(v[1]) || v[1].size() > 2 || ParseInt(v[1]) < 1)
     return UsageError(ctx, "N is the position of the race in the day's race list, from 1: " + v[1]);

@@ -37,7 +37,7 @@ KorvaneWritePdf* PdfWriter(std::string& why) {
 int CmdPrint(CliContext& ctx) {
   const auto& a = ctx.args;
   if (a.size() != 3 || a[1] != "--pdf" || a[2].empty()) return UsageError(ctx);
-  const std::string dayName = DayArgument(ctx, a[0]);
+  const std::string dayName = StoredDayArgument(ctx, a[0]);
   if (dayName.empty()) return kExitUsage;
   if (RefuseOutputIntoStore(ctx, "print", a[2])) return kExitUsage;
   const FolderLock lock = LockProgramFolder(ctx, "print");  // the all-race run writes the predictions

@@ -33,7 +33,7 @@ void PrintResultsTab(std::ostream& out, const ResultsTab& tab) {
 
 int CmdRace(CliContext& ctx) {
   if (ctx.args.size() != 2) return UsageError(ctx);
-  const std::string dayName = DayArgument(ctx, ctx.args[0]);
+  const std::string dayName = StoredDayArgument(ctx, ctx.args[0]);
   const int n = RaceArgument(ctx, ctx.args[1]);
   if (dayName.empty() || n == 0) return UsageError(ctx);
 
@@ -97,7 +97,7 @@ int LoadAndPrintPayouts(CliContext& ctx, const std::string& dayName) {
 
 int CmdPayouts(CliContext& ctx) {
   if (ctx.args.size() != 1) return UsageError(ctx);
-  const std::string dayName = DayArgument(ctx, ctx.args[0]);
+  const std::string dayName = StoredDayArgument(ctx, ctx.args[0]);
   if (dayName.empty()) return UsageError(ctx);
   return LoadAndPrintPayouts(ctx, dayName);
 }

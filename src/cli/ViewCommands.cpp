@@ -35,7 +35,7 @@ struct LoadedRace {
 
 LoadedRace LoadRace(CliContext& ctx, const std::string& dayArg, const std::string& raceArg) {
   LoadedRace lr;
-  const std::string dayName = DayArgument(ctx, dayArg);
+  const std::string dayName = StoredDayArgument(ctx, dayArg);
   if (dayName.empty()) {
     lr.exit = UsageError(ctx);
     return lr;

@@ -1,4 +1,5 @@
-// korvane2-cli [--home DIR] [--yes] [--jvlink replay|com] COMMAND [ARGUMENTS]; korvane2-cli COMMAND --help.
+// korvane2-cli [--home DIR] [--yes] [--progress] [--jvlink replay|com] COMMAND [ARGUMENTS];
+// korvane2-cli COMMAND --help.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -27,11 +28,14 @@ int main(int argc, char** argv) {
   std::optional<fs::path> home;
   bool assumeYes = false;
   bool comJVLink = false;
+  bool progressAsked = false;
   std::string command;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (!command.empty()) {
+    if (a == "--progress") {  // before or after the command's name
+      progressAsked = true;
+    } else if (!command.empty()) {
       args.push_back(a);
     } else if (a == "--home") {
       if (i + 1 >= argc) return Usage(std::cerr, kExitUsage);
@@ -92,9 +96,12 @@ int main(int argc, char** argv) {
   if (!program.ok) return kExitFailed;
   InstallWinRankingAfterOddsLoads();  // every odds load ends with the win ranking, as in the workbench
 
-  TerminalUi ui(std::cerr, assumeYes);
+  ProgressLine progress(std::cerr, ChooseProgressStyle(progressAsked));
+  ProgressAwareStdout results(progress);
+  TerminalUi ui(std::cerr, assumeYes, progress);
   TerminalDesktop desktop;
   CliContext ctx{program, clock, ui, desktop, std::move(args), std::cout, std::cerr, cmd};
   ctx.comJVLink = comJVLink;
+  ctx.progress = &progress;
   return cmd->run(ctx);
 }

@@ -159,6 +159,7 @@ BacktestWindow::BacktestWindow(Workbench& wb, QWidget* parent)
 
   connect(runButton_, &QPushButton::clicked, this, &BacktestWindow::Run);
   connect(cancelButton_, &QPushButton::clicked, this, [this] { cancel_ = true; });
+  PlainTextLabels(this);
 }
 
 BacktestWindow::~BacktestWindow() = default;

@@ -109,8 +109,14 @@ QWidget* ComparisonPages::BuildTwoHorsePage() {
   twoHorseGrid_->setObjectName(QStringLiteral("TwoHorseGrid"));
   twoHorseGrid_->SetGrid(&wb_.Grids().twoHorse, TwoHorseLayout());
   v->addWidget(twoHorseGrid_, 1);
-  AddCopyMenu(twoHorseGrid_, QStringLiteral("CopyTwoHorseAction"), QStringLiteral("比較結果をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"),
-              &ComparisonViews::CopyTwoHorse);
+  QMenu* menu = AddCopyMenu(twoHorseGrid_, QStringLiteral("CopyTwoHorseAction"),
+                            QStringLiteral("比較結果をｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"), &ComparisonViews::CopyTwoHorse);
+  // The same print as the bar's button 印刷.
+  QAction* print = menu->addAction(QStringLiteral("比較結果を印刷(&P)"));
+  print->setObjectName(QStringLiteral("PrintTwoHorseAction"));
+  connect(print, &QAction::triggered, this, [this] {
+    if (onPrint_) onPrint_();
+  });
   return page;
 }
 
@@ -149,8 +155,8 @@ void ComparisonPages::AddCompareTableMenus(GridView* compareDetail, GridView* wi
               &ComparisonViews::CopyWinLoss);
 }
 
-void ComparisonPages::AddCopyMenu(GridView* grid, const QString& name, const QString& text,
-                                  void (ComparisonViews::*copy)()) {
+QMenu* ComparisonPages::AddCopyMenu(GridView* grid, const QString& name, const QString& text,
+                                    void (ComparisonViews::*copy)()) {
   grid->setContextMenuPolicy(Qt::CustomContextMenu);
   auto* menu = new QMenu(grid);
   QAction* a = menu->addAction(text);
@@ -158,6 +164,7 @@ void ComparisonPages::AddCopyMenu(GridView* grid, const QString& name, const QSt
   connect(a, &QAction::triggered, this, [this, copy] { (wb_.Views().*copy)(); });
   connect(grid, &QWidget::customContextMenuRequested, menu,
           [grid, menu](const QPoint& pos) { menu->popup(grid->viewport()->mapToGlobal(pos)); });
+  return menu;
 }
 
 void ComparisonPages::SyncPicks() {

@@ -12,6 +12,7 @@
 
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QTabWidget;
 class QWidget;
 
@@ -41,7 +42,8 @@ class ComparisonPages : public QObject {
 
  private:
   void OnChanged(AnalysisTab tab);
-  void AddCopyMenu(GridView* grid, const QString& name, const QString& text, void (ComparisonViews::*copy)());
+  // The grid's context menu with its copy item (the caller may add more).
+  QMenu* AddCopyMenu(GridView* grid, const QString& name, const QString& text, void (ComparisonViews::*copy)());
 
   Workbench& wb_;
   QTabWidget* tabs_;

@@ -2,7 +2,9 @@
 // Paints cells that the core lays out piece by piece (DrawnCell): background, text pieces with
 // their fonts, colours and places, and a black line along the bottom edge. The cells come from a
 // source function in grid coordinates; each is laid out once (texts converted, fonts and places
-// measured) and kept until the model is reset, so scrolling only paints what is ready.
+// measured) and kept until the model is reset, so scrolling only paints what is ready. Where the
+// lines would run below the cell's bottom line with the fonts at hand, they are drawn in a smaller
+// size, so that every line shows whole at the cell's height.
 #include <QFont>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -38,8 +40,13 @@ class DrawnCellDelegate : public QStyledItemDelegate {
   struct Laid {
     QVariant background;
     std::vector<Piece> pieces;
+    int bottom = 0;  // the lowest pixel row the texts reach, from the cell's top
+    int height = 0;  // the cell height it was laid out for
   };
-  const Laid& LayOut(int gridRow, int gridCol) const;
+  // The cell laid out for a cell `height` pixels high (kept until the model is reset).
+  const Laid& LayOut(int gridRow, int gridCol, int height) const;
+  // The cell's pieces with every font `shrink` points smaller.
+  Laid LayOut(const DrawnCell& cell, int shrink) const;
   QFont Font(int pointSize, bool bold) const;
 
   TextGridModel* model_;

@@ -129,6 +129,7 @@ MainWindow::MainWindow(Workbench& wb, QtUiPort* ui, QWidget* parent) : QMainWind
   StartLiveTimers();
   // The bet window lives from start to exit, hidden until 買い目画面.
   kaimeForm_ = new KaimeForm(wb_, this);
+  PlainTextLabels(this);  // race and horse names are shown as they are, never as markup
   wb_.SetView(this);
   DayListChanged();
   GridsChanged();

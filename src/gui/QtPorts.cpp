@@ -65,20 +65,38 @@ void QtUiPort::Attach(QWidget* window, QStatusBar* statusBar) {
   }
 }
 
-void QtUiPort::Info(const std::string& text) {
-  QApplication::beep();
-  QMessageBox::information(window_, kTitle, Q(text));
+namespace {
+
+// A message box whose text (which may hold names from the data) is shown as plain text.
+int ShowBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
+            QMessageBox::StandardButton preset) {
+  QMessageBox box(icon, kTitle, Q(text), buttons, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(preset);
+  return box.exec();
 }
 
-void QtUiPort::Warning(const std::string& text) { QMessageBox::warning(window_, kTitle, Q(text)); }
+}  // namespace
+
+void PlainTextLabels(QWidget* root) {
+  for (QLabel* l : root->findChildren<QLabel*>()) l->setTextFormat(Qt::PlainText);
+}
+
+void QtUiPort::Info(const std::string& text) {
+  QApplication::beep();
+  ShowBox(window_, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+void QtUiPort::Warning(const std::string& text) {
+  ShowBox(window_, QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
+}
 
 void QtUiPort::Plain(const std::string& text) {
-  QMessageBox box(QMessageBox::NoIcon, kTitle, Q(text), QMessageBox::Ok, window_);
-  box.exec();
+  ShowBox(window_, QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtUiPort::AskYesNo(const std::string& text) {
-  return QMessageBox::question(window_, kTitle, Q(text), QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+  return ShowBox(window_, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
          QMessageBox::Yes;
 }
 

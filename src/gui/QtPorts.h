@@ -19,6 +19,10 @@ namespace kv::gui {
 QString Q(const std::string& cp932);
 std::string Cp(const QString& text);
 
+// Every label under root shows its text as it is: a race or horse name with "<b>" or "&" in it is
+// not taken for markup. Windows call it once their labels are built.
+void PlainTextLabels(QWidget* root);
+
 class QtUiPort : public UiPort {
  public:
   QtUiPort() = default;

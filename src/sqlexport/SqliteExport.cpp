@@ -50,15 +50,22 @@ CREATE TABLE runners(
   corner1 INTEGER, corner2 INTEGER, corner3 INTEGER, corner4 INTEGER,
   last4f INTEGER, last3f INTEGER, win_odds INTEGER, popularity INTEGER,
   prize_100yen INTEGER, added_prize_100yen INTEGER,
-  PRIMARY KEY(race_key, horse_no));
+  PRIMARY KEY(race_key, horse_no),
+  FOREIGN KEY(race_key) REFERENCES races(race_key));
 CREATE TABLE payouts(
   race_key TEXT NOT NULL, bet_type TEXT NOT NULL, seq INTEGER NOT NULL, combination TEXT NOT NULL,
   first INTEGER, second INTEGER, third INTEGER, payout INTEGER, popularity INTEGER,
-  PRIMARY KEY(race_key, bet_type, seq)) WITHOUT ROWID;
+  PRIMARY KEY(race_key, bet_type, seq),
+  FOREIGN KEY(race_key) REFERENCES races(race_key),
+  FOREIGN KEY(bet_type) REFERENCES bet_types(code)) WITHOUT ROWID;
 CREATE TABLE final_odds(
   race_key TEXT NOT NULL, bet_type TEXT NOT NULL, combination TEXT NOT NULL,
   first INTEGER, second INTEGER, third INTEGER, odds INTEGER, odds_max INTEGER, popularity INTEGER,
-  PRIMARY KEY(race_key, bet_type, combination)) WITHOUT ROWID;
+  PRIMARY KEY(race_key, bet_type, combination),
+  FOREIGN KEY(race_key) REFERENCES races(race_key),
+  FOREIGN KEY(bet_type) REFERENCES bet_types(code)) WITHOUT ROWID;
+CREATE TABLE horses(
+  horse_id TEXT PRIMARY KEY, horse_name TEXT, sex TEXT);
 CREATE TABLE past_runs(
   horse_id TEXT NOT NULL, race_key TEXT NOT NULL, date TEXT, venue_code TEXT, venue TEXT,
   race_no INTEGER, race_name_short TEXT, grade TEXT, condition TEXT, distance INTEGER,
@@ -68,7 +75,8 @@ CREATE TABLE past_runs(
   corner1 INTEGER, corner2 INTEGER, corner3 INTEGER, corner4 INTEGER, last3f INTEGER,
   time INTEGER, finish INTEGER, popularity INTEGER, win_odds INTEGER,
   prize_100yen INTEGER, added_prize_100yen INTEGER,
-  PRIMARY KEY(horse_id, race_key));
+  PRIMARY KEY(horse_id, race_key),
+  FOREIGN KEY(horse_id) REFERENCES horses(horse_id));
 CREATE TABLE analyses(
   horse_id TEXT NOT NULL, race_key TEXT NOT NULL, wins INTEGER, losses INTEGER, win_rate REAL,
   win_rate_rank INTEGER, point_wins INTEGER, point_losses INTEGER, point_win_rate REAL,
@@ -77,6 +85,18 @@ CREATE TABLE analyses(
 CREATE VIEW final_odds_real AS
   SELECT race_key, bet_type, combination, first, second, third, odds / 10.0 AS odds,
          odds_max / 10.0 AS odds_max, popularity FROM final_odds;
+CREATE VIEW runners_kg AS
+  SELECT race_key, horse_no, frame, horse_id, horse_name, sex, age, trainer, jockey,
+         weight / 10.0 AS weight_kg, apprentice, blinker, body_weight AS body_weight_kg,
+         body_weight_diff AS body_weight_diff_kg, abnormal_code, arrival, finish, time,
+         corner1, corner2, corner3, corner4, last4f, last3f, win_odds, popularity,
+         prize_100yen, added_prize_100yen FROM runners;
+CREATE VIEW past_runs_kg AS
+  SELECT horse_id, race_key, date, venue_code, venue, race_no, race_name_short, grade, condition,
+         distance, track_code, track, turf_going, dirt_going, weather, entered, starters, horse_no,
+         frame, horse_name, sex, age, jockey, trainer, weight / 10.0 AS weight_kg,
+         body_weight AS body_weight_kg, corner1, corner2, corner3, corner4, last3f, time, finish,
+         popularity, win_odds, prize_100yen, added_prize_100yen FROM past_runs;
 )sql";
 
 // Secondary indexes, made after the rows are in (faster than keeping them up to date per row).
@@ -316,6 +336,7 @@ class Exporter {
                   "INSERT INTO past_runs VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
                   "?,?)"),
         analyses_(db, "INSERT INTO analyses VALUES(?,?,?,?,?,?,?,?,?,?)"),
+        horses_(db, "INSERT INTO horses VALUES(?,?,?)"),
         analysis_(std::make_unique<TRaceAnalysis>()), out_(std::make_unique<TOutData>()) {}
 
   void Run() {
@@ -621,11 +642,8 @@ class Exporter {
     if (ec) result_.skipped.push_back(PathForUser(folders.sei) + ": " + ec.message());
     std::sort(files.begin(), files.end());
     int done = 0;
-    std::string previous;
     for (const fs::path& p : files) {
       const std::string id = PathToUtf8(p.stem());
-      if (id != previous) ++result_.counts.horses;
-      previous = id;
       if (LowerExtension(p) == ".kak")
         AddPastRuns(p, id);
       else
@@ -634,12 +652,16 @@ class Exporter {
     }
   }
 
+  // The past runs of a horse's file in the date range, and the horse itself (name and sex as of
+  // the newest of them) when it has any.
   void AddPastRuns(const fs::path& path, const std::string& id) {
     const RecordFile f = ReadPastRunRecords(path);
     if (!f.ok() && !f.missing()) result_.skipped.push_back(ToUtf8(f.error()));
+    std::string_view newest;
     for (size_t n = 0; n < f.size(); ++n) {
       const std::string_view l = f.Line(n);
       if (!InRange(PastRunDate(l))) continue;
+      newest = l;  // the lines run oldest first
       const std::string_view venue = Fld(l, kak::kVenue, 2);
       pastRuns_.Text(id)
           .Code(Fld(l, kak::kRaceKey, kak::kRaceKeyLen))
@@ -681,6 +703,9 @@ class Exporter {
         result_.skipped.push_back(PathForUser(path) + ": line " + std::to_string(n + 1) + " repeats race " +
                                   std::string(Fld(l, kak::kRaceKey, kak::kRaceKeyLen)) + "; the first is kept");
     }
+    if (newest.empty()) return;
+    horses_.Text(id).Cp932(Fld(newest, kak::kName, kak::kNameLen)).Cp932(SexName(Fld(newest, kak::kSex, 1)));
+    Row(horses_, "horses", id, result_.counts.horses);
   }
 
   void AddAnalyses(const fs::path& path, const std::string& id) {
@@ -705,7 +730,7 @@ class Exporter {
   fs::path prog_;
   const SqliteExportOptions& options_;
   SqliteExportResult& result_;
-  Insert races_, runners_, payouts_, odds_, pastRuns_, analyses_;
+  Insert races_, runners_, payouts_, odds_, pastRuns_, analyses_, horses_;
   std::unique_ptr<TRaceAnalysis> analysis_;
   std::unique_ptr<TOutData> out_;
 };

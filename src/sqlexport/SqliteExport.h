@@ -7,9 +7,15 @@
 //   runners     one row per SE record of the entry files       key race_key, horse_no
 //   payouts     one row per paid combination and bet type      key race_key, bet_type, seq
 //   final_odds  one row per combination and bet type           key race_key, bet_type, first, second, third
+//   horses      one row per past-run file with rows here       key horse_id
 //   past_runs   one row per line of every past-run file        key horse_id, race_key
 //   analyses    one row per line of every prediction file      key horse_id, race_key
 //   bet_types   the eight bet-type codes with their captions   key code
+//
+// Foreign keys are declared (runners, payouts and final odds to races, past runs to horses, bet
+// types by code) for tools that follow them; they are not enforced while the file is written. The
+// views final_odds_real, runners_kg and past_runs_kg give odds and weights as REAL in their own
+// unit. docs/sqlite-schema.md describes every column: type, unit, source record and position.
 //
 // Texts are UTF-8 without their padding; whole-unit quantities are INTEGERs in the unit they are
 // stored in (yen, tenths of a second, tenths of a kilogram, odds in tenths); a field that holds
@@ -38,8 +44,8 @@ struct SqliteExportOptions {
 };
 
 struct SqliteExportCounts {
-  std::int64_t races = 0, runners = 0, payouts = 0, finalOdds = 0, pastRuns = 0, analyses = 0;
-  int days = 0, horses = 0;
+  std::int64_t races = 0, runners = 0, payouts = 0, finalOdds = 0, pastRuns = 0, analyses = 0, horses = 0;
+  int days = 0;
 };
 
 struct SqliteExportResult {

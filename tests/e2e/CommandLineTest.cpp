@@ -74,6 +74,15 @@ TEST(CommandLine, UsageListsEachCommandOnceAlignedWithExitCodesAndEachCommandHas
     EXPECT_EQ(entries.count(name), 1u) << name;
   for (const char* form : {"yyyymmddhhnnss", "yyyymmdd", "yyyy-mm-dd", "yyyy/mm/dd"})
     EXPECT_NE(entries.at("import").find(form), std::string::npos) << "the usage names the --from form " << form;
+  // Every command takes the same DAY forms, and the usage says which.
+  EXPECT_NE(usage.find("DAY (also the DAY of --from and --to) is a date as yyyymmdd, yyyy-mm-dd or yyyy/mm/dd, or a day\n"
+                       "name as yyyy年mm月dd日"),
+            std::string::npos)
+      << usage;
+  EXPECT_NE(usage.find("--progress"), std::string::npos) << usage;
+  // Loading a day may run the all-race comparison, which writes: the commands that load say so.
+  for (const char* name : {"load", "race"})
+    EXPECT_NE(entries.at(name).find("prediction files"), std::string::npos) << entries.at(name);
 
   // Each command's --help is its entry, whatever else is on the line, and needs no program folder.
   for (const std::string& name : order) {
@@ -167,7 +176,9 @@ TEST(CommandLine, EachCommandRunsOnASmallWorld) {
   const std::string day = "20240421";
 
   ASSERT_EQ(cli.Run("import", "--setup --from 2024-03-01 --feed " + Quote(feed)), 0) << cli.Out() << cli.Err();
-  EXPECT_NE(cli.Out().find("データ作成が完了しました。"), std::string::npos) << cli.Out();
+  // The outcome on the standard output; the steps nowhere, as the error output is no terminal.
+  EXPECT_EQ(Lines(cli.Out()), (std::vector<std::string>{"データ作成が完了しました。", "過去走データを構築しました。"}));
+  EXPECT_EQ(cli.Err().find("データ読込み"), std::string::npos) << cli.Err();
 
   ASSERT_EQ(cli.Run("days"), 0) << cli.Err();
   const std::vector<std::string> days = Lines(cli.Out());
@@ -254,9 +265,41 @@ TEST(CommandLine, EachCommandRunsOnASmallWorld) {
   EXPECT_EQ(race[2], std::vector<std::string>(payoutBlocks[1].begin() + 1, payoutBlocks[1].end()));
   EXPECT_EQ(cli.Run("race", day + " 99"), 1);
   EXPECT_NE(cli.Err().find("races"), std::string::npos) << cli.Err();
+  // The same day in each form a DAY takes, by every command (export parsed its own before).
+  const std::string race2 = [&] {
+    EXPECT_EQ(cli.Run("race", day + " 2"), 0);
+    return cli.Out();
+  }();
+  for (const char* form : {"2024-04-21", "2024/04/21", "2024年04月21日"}) {
+    EXPECT_EQ(cli.Run("race", std::string(form) + " 2"), 0) << form << cli.Err();
+    EXPECT_EQ(cli.Out(), race2) << form;
+    EXPECT_EQ(cli.Run("export", std::string("ptj ") + form + " --out " + Quote(dir / "ptj.csv")), 0) << form << cli.Err();
+  }
+  // A date with no races stored says so, whatever the command.
+  for (const char* command : {"load", "analyse", "export ptr"}) {
+    EXPECT_EQ(cli.Run(command, "2024/04/22"), 2) << command;
+    EXPECT_NE(cli.Err().find("no races are stored for 2024年04月22日"), std::string::npos) << command << cli.Err();
+    EXPECT_EQ(cli.Err().find("データ作成は未完了"), std::string::npos) << cli.Err();
+  }
+
+  // Progress: none on the error output unless asked for; the results are the same either way.
+  ASSERT_EQ(cli.Run("kt", day + " 1"), 0) << cli.Err();
+  const std::string kt = cli.Out(), ktMessages = cli.Err();
+  EXPECT_EQ(ktMessages.find("読み込んでいます"), std::string::npos) << ktMessages;
+  ASSERT_EQ(cli.Run("--progress kt", day + " 1"), 0) << cli.Err();
+  EXPECT_EQ(cli.Out(), kt);
+  EXPECT_NE(cli.Err().find("レースデータを読み込んでいます。"), std::string::npos) << cli.Err();
+  EXPECT_GT(Lines(cli.Err()).size(), Lines(ktMessages).size() + 10) << cli.Err();
 
   ASSERT_EQ(cli.Run("analyse", day), 0) << cli.Err();
   EXPECT_TRUE(cli.Out().starts_with("race\thorse\tname\twins"));
+  // Names as race and load print them: without the full-width blanks that pad them.
+  for (const std::string& line : Lines(cli.Out())) {
+    const std::vector<std::string> f = SplitOn(line, '\t');
+    ASSERT_GT(f.size(), 2u) << line;
+    EXPECT_EQ(f[2].find("\u3000"), std::string::npos) << line;
+    EXPECT_FALSE(f[2].empty() || f[2].back() == ' ') << line;
+  }
 
   ASSERT_EQ(cli.Run("unprocessed", "2024"), 0) << cli.Err();
   const std::vector<std::string> unprocessed = Lines(cli.Out());
@@ -307,6 +350,20 @@ TEST(CommandLine, EachCommandRunsOnASmallWorld) {
     const std::string choices = " --set 人気 --mode 1 --amount 2000 --multi 12";
     ASSERT_EQ(cli.Run("bets", day + " 1" + choices), 0) << cli.Err();
     const std::string betsOut = cli.Out();
+
+    // vote: with nobody to answer the question and no --yes nothing is written, and the exit code
+    // says so; with --yes the file is written.
+    EXPECT_EQ(cli.Run("vote", day + " 1 --type TAN" + choices + " </dev/null"), 1);
+    EXPECT_NE(cli.Err().find("nothing was written"), std::string::npos) << cli.Err();
+    EXPECT_EQ(CountFiles(dir / "plugin", ".csv"), 0u);
+    ASSERT_EQ(cli.Run("--yes vote", day + " 1 --type TAN" + choices), 0) << cli.Err();
+    const std::vector<std::string> said = SplitOn(Lines(cli.Out()).at(0), ' ');
+    EXPECT_TRUE(fs::exists(said.at(0))) << cli.Out();
+    EXPECT_EQ(fs::path(said.at(0)).parent_path(), dir / "plugin" / kVoteFolderName);
+    // In 均一 the amount is each bet's stake: the confirmation says so instead of comparing the total.
+    ASSERT_EQ(cli.Run("--yes vote", day + " 1 --type TAN --set 人気 --mode 2 --amount 150"), 0) << cli.Err();
+    EXPECT_NE(cli.Out().find("※均一：1点100円"), std::string::npos) << cli.Out();
+    EXPECT_EQ(cli.Out().find("超えています"), std::string::npos) << cli.Out();
     const std::string item = betsOut.substr(0, betsOut.find("  "));
     const size_t yos = CountFiles(sei, ".yos");
     ASSERT_EQ(cli.Run("backtest", "--from 2024-04-21 --to " + day + choices + " --csv " + Quote(dir / "bt.csv")), 0)
@@ -328,5 +385,21 @@ TEST(CommandLine, EachCommandRunsOnASmallWorld) {
     }
     EXPECT_GE(compared, 2) << betsOut;
     EXPECT_EQ(cli.Run("backtest", "--from " + day + " --to 2024-04-20"), 2);
+    // A CSV that cannot be written stops the command before the run.
+    EXPECT_EQ(cli.Run("backtest", "--from 2024-04-21 --to " + day + " --csv " + Quote(dir / "none" / "x.csv")), 1);
+    EXPECT_NE(cli.Err().find("no such folder"), std::string::npos) << cli.Err();
+    EXPECT_EQ(cli.Out(), "");
+    // Days without final odds: no bet, so no return or hit rate (blank, not 0.0).
+    ASSERT_EQ(cli.Run("backtest", "--from 2024-04-13 --to 2024-04-14" + choices), 0) << cli.Err();
+    bool total = false;
+    for (const std::string& line : Lines(cli.Out())) {
+      const std::vector<std::string> f = SplitOn(line, '\t');
+      if (f.size() != 9 || f[0] != "合計") continue;
+      total = true;
+      EXPECT_EQ(f[3], "0") << line;
+      EXPECT_EQ(f[5], "") << line;
+      EXPECT_EQ(f[6], "") << line;
+    }
+    EXPECT_TRUE(total) << cli.Out();
   }
 }

@@ -3,12 +3,14 @@
 // entry table and pressing ２頭の比較 fills the comparison grid.
 //
 // With KORVANE_SCREENSHOTS set to a folder, the tabs are also saved there as PNG pictures.
+#include <QAction>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QHeaderView>
 #include <QImage>
+#include <QPainter>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -17,16 +19,19 @@
 
 #include "../support/RecordingPorts.h"
 #include "../support/SimulatedPastRuns.h"
+#include "DrawnCellDelegate.h"
 #include "FrozenColumnView.h"
 #include "GridView.h"
 #include "GuiSession.h"
 #include "MainWindow.h"
+#include "PagePainter.h"
 #include "QtPorts.h"
 #include "app/Files.h"
 #include "compare/TwoHorseView.h"
 #include "text/Field.h"
 #include "text/Cp932.h"
 #include "workbench/DetailEntryTable.h"
+#include "workbench/PrintCommands.h"
 
 using namespace kv;
 using namespace kv::gui;
@@ -53,6 +58,8 @@ class AnalysisViewsTest : public QObject {
   void initTestCase();
   void detailedEntryTableRenders();
   void pickingTwoHorsesFillsTheComparisonGrid();
+  void comparisonGridMenuPrints();
+  void labelsShowRaceNamesAsPlainText();
 
  private:
   test::ScratchFolder prog_;
@@ -101,6 +108,39 @@ void AnalysisViewsTest::detailedEntryTableRenders() {
   const DrawnCell frameCell = DetailEntryCell(day, day.SelectedRace, 1, 0);
   const QColor frameColour(frameCell.background.r, frameCell.background.g, frameCell.background.b);
   QCOMPARE(shot.pixelColor(frame.left() + 2, frame.bottom() - 3), frameColour);
+
+  // A past-run cell's six lines all show whole at the row height: its mark on the sixth line
+  // (here 順当, blue) is painted as a glyph's full height, ending above the bottom line.
+  {
+    DrawnCell cell;
+    for (int row = 1; row <= runners && cell.texts.size() < 6; ++row)
+      cell = DetailEntryCell(day, day.SelectedRace, row, kDetailFirstPastRunCol);
+    QVERIFY2(cell.texts.size() >= 6, "a runner has a stored past run");
+    cell.texts.back().text = J("順当");
+    cell.texts.back().color = CellColor::Rgb(0, 0, 255);
+    DrawnCellDelegate delegate(detail->GridModel(), [&](int, int) { return cell; });
+    auto paint = [&](int height) {
+      QImage img(145, height, QImage::Format_RGB32);
+      img.fill(Qt::white);
+      QPainter painter(&img);
+      QStyleOptionViewItem option;
+      option.rect = img.rect();
+      delegate.paint(&painter, option, detail->GridModel()->index(0, kDetailFirstPastRunCol));
+      return img;
+    };
+    const QImage row = paint(kDetailRowHeight);
+    if (const QByteArray dir = qgetenv("KORVANE_SCREENSHOTS"); !dir.isEmpty())
+      row.scaled(row.size() * 4).save(QString::fromUtf8(dir) + QStringLiteral("/detail-cell.png"));
+    int topBlue = kDetailRowHeight, bottomBlue = -1;
+    for (int y = 0; y < kDetailRowHeight; ++y)
+      for (int x = 0; x < row.width(); ++x) {
+        const QColor c = row.pixelColor(x, y);
+        if (c.blue() > 150 && c.red() < 120 && c.green() < 120) topBlue = std::min(topBlue, y), bottomBlue = y;
+      }
+    QVERIFY2(bottomBlue - topBlue + 1 >= 8, qPrintable(QStringLiteral("mark rows %1..%2").arg(topBlue).arg(bottomBlue)));
+    QVERIFY2(bottomBlue < kDetailRowHeight - 2, qPrintable(QStringLiteral("mark rows %1..%2").arg(topBlue).arg(bottomBlue)));
+    for (int x = 0; x < row.width(); ++x) QVERIFY(row.pixelColor(x, kDetailRowHeight - 2) == QColor(Qt::white));
+  }
 
   // Scrolled far right, the frozen part still shows 枠, 馬 and 馬名 of each row.
   detail->horizontalScrollBar()->setValue(detail->horizontalScrollBar()->maximum());
@@ -185,6 +225,12 @@ void AnalysisViewsTest::pickingTwoHorsesFillsTheComparisonGrid() {
   QVERIFY(!w.findChild<QLabel*>(QStringLiteral("TwoHorseSummary0"))->text().isEmpty());
   QTest::qWait(50);
   Shoot(w, "twohorse");
+  // With KORVANE_SCREENSHOTS set, the comparison grid's print is also written as a PDF there.
+  if (const QByteArray dir = qgetenv("KORVANE_SCREENSHOTS"); !dir.isEmpty()) {
+    const std::optional<PrintDocument> doc = ComparisonGridPrint(wb, paint::AreaOf(paint::PdfPageLayout(true)));
+    QVERIFY(doc);
+    QVERIFY(paint::WritePdf(fs::path(dir.toStdString()) / "twohorse.pdf", *doc, QStringLiteral("twohorse")));
+  }
 
   // 集計 of the KT tab fills the matrix's heading and shows the tab.
   w.findChild<QPushButton*>(QStringLiteral("KtRunButton"))->click();
@@ -195,11 +241,55 @@ void AnalysisViewsTest::pickingTwoHorsesFillsTheComparisonGrid() {
   QTest::qWait(50);
   Shoot(w, "kt");
 
+  // The tab ２頭比較 then shows one pair: the KT run's last pair, whose rows its grid holds, in the
+  // name boxes, the counter and the points alike. Comparing the named pair again changes nothing.
+  auto tabText = [&] {
+    QStringList texts{nameA->text(), nameB->text(),
+                      w.findChild<QLabel*>(QStringLiteral("TwoHorseCounterLabel"))->text()};
+    for (int i = 0; i < 4; ++i)
+      texts << w.findChild<QLabel*>(QStringLiteral("TwoHorseSummary%1").arg(i))->text();
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+      for (int c = 0; c < grid->model()->columnCount(); ++c) texts << grid->model()->index(r, c).data().toString();
+    return texts;
+  };
+  const QStringList afterKt = tabText();
+  w.findChild<QPushButton*>(QStringLiteral("TwoHorseButton"))->click();
+  QCOMPARE(tabText(), afterKt);
+
   // クリア empties both names and goes back to the entry table.
   w.findChild<QPushButton*>(QStringLiteral("CompareClearButton"))->click();
   QVERIFY(nameA->text().isEmpty());
   QVERIFY(nameB->text().isEmpty());
   QCOMPARE(tabs->tabText(tabs->currentIndex()), QStringLiteral("出馬表"));
+}
+
+void AnalysisViewsTest::comparisonGridMenuPrints() {
+  MainWindow& w = session_->Window();
+  ResetTwoHorseGrid(session_->Bench().Grids().twoHorse);  // no comparison in the grid
+  auto* print = w.findChild<QAction*>(QStringLiteral("PrintTwoHorseAction"));
+  QVERIFY(print);
+  QCOMPARE(print->text(), QStringLiteral("比較結果を印刷(&P)"));
+  // It prints as the button 印刷 does, which first asks for a comparison.
+  ui_->events.clear();
+  print->trigger();
+  QCOMPARE(ui_->Texts(test::RecordingUi::Kind::Info), std::vector<std::string>{J("２頭比較を行ってください。")});
+}
+
+void AnalysisViewsTest::labelsShowRaceNamesAsPlainText() {
+  MainWindow& w = session_->Window();
+  Workbench& wb = session_->Bench();
+  RaceDayModel& day = *wb.Day();
+  wb.SelectRace(0);
+  const int r = day.SelectedRace;
+  std::string ra(day.Race(r));
+  PutFld(ra, kRA_RaceName, "<b>R&D</b>");
+  day.RaceRecords.Set(r, ra);
+  wb.SelectRace(0);
+  auto* label = w.findChild<QLabel*>(QStringLiteral("RaceLabel2"));
+  QVERIFY(label->text().contains(QStringLiteral("<b>R&D</b>")));
+  // Shown as typed: as wide as the whole text with its tags, not a bold "R&D".
+  QVERIFY(label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(label->text()));
+  for (QLabel* l : w.findChildren<QLabel*>()) QVERIFY2(l->textFormat() == Qt::PlainText, qPrintable(l->objectName()));
 }
 
 QTEST_MAIN(AnalysisViewsTest)

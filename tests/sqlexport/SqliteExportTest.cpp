@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -129,6 +130,53 @@ std::string TimeText(const std::string& tenths) {
   return buf;
 }
 
+// The schema document's tables: "### `name`" headings, each followed by a table with a row
+// "| `column` | TYPE | …" per column (a second table under the same heading is not about columns).
+std::map<std::string, std::vector<std::pair<std::string, std::string>>> DocumentedSchema() {
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> doc;
+  std::ifstream in(fs::path(KORVANE_SOURCE_DIR) / "docs" / "sqlite-schema.md");
+  std::string line, current;
+  while (std::getline(in, line)) {
+    if (line.starts_with("### `")) {
+      current = line.substr(5, line.find('`', 5) - 5);
+      doc[current];
+    } else if (!current.empty() && !doc[current].empty() && !line.starts_with("|")) {
+      current.clear();  // the column table has ended
+    } else if (!current.empty() && line.starts_with("| `")) {
+      const std::vector<std::string> cells = SplitOn(line, '|');
+      auto bare = [](std::string s) {
+        std::erase(s, '`');
+        std::erase(s, ' ');
+        return s;
+      };
+      doc[current].emplace_back(bare(cells.at(1)), bare(cells.at(2)));
+    } else if (line.starts_with("## ")) {
+      current.clear();
+    }
+  }
+  return doc;
+}
+
+// Every table and view of the database is in the schema document with every column, in order,
+// and each column's declared type.
+void ExpectSchemaDocumented(const Db& db) {
+  const auto doc = DocumentedSchema();
+  ASSERT_FALSE(doc.empty()) << "docs/sqlite-schema.md";
+  for (const auto& object : db.Query("SELECT name FROM sqlite_master WHERE type IN ('table','view') ORDER BY name")) {
+    const std::string& name = object[0];
+    const auto it = doc.find(name);
+    ASSERT_NE(it, doc.end()) << name << " is not documented";
+    const Rows columns = db.Query("SELECT name, type FROM pragma_table_info('" + name + "')");
+    ASSERT_EQ(it->second.size(), columns.size()) << name;
+    for (size_t c = 0; c < columns.size(); ++c) {
+      EXPECT_EQ(it->second[c].first, columns[c][0]) << name;
+      if (!columns[c][1].empty()) {
+        EXPECT_EQ(it->second[c].second, columns[c][1]) << name << "." << columns[c][0];
+      }
+    }
+  }
+}
+
 }  // namespace
 
 TEST(SqliteExport, EveryStoredRecordBecomesARowDecodedAsTheWorkbenchShowsIt) {
@@ -181,6 +229,24 @@ TEST(SqliteExport, EveryStoredRecordBecomesARowDecodedAsTheWorkbenchShowsIt) {
       EXPECT_EQ(db.Count("SELECT COUNT(DISTINCT race_key) FROM final_odds WHERE bet_type='" + bet + "'"),
                 stored.byType[type])
           << type;
+    // The schema as documented, its foreign keys declared and met, weights in kilograms by view.
+    ExpectSchemaDocumented(db);
+    std::set<std::string> keys;
+    for (const char* t : {"runners", "payouts", "final_odds", "past_runs"})
+      for (const auto& r : db.Query(std::string("SELECT \"table\", \"from\" FROM pragma_foreign_key_list('") + t + "')"))
+        keys.insert(std::string(t) + "." + r[1] + " -> " + r[0]);
+    for (const char* k : {"runners.race_key -> races", "payouts.race_key -> races", "final_odds.race_key -> races",
+                          "past_runs.horse_id -> horses"})
+      EXPECT_EQ(keys.count(k), 1u) << k;
+    EXPECT_TRUE(db.Query("PRAGMA foreign_key_check").empty()) << "every row has its parent";
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM horses"), db.Count("SELECT COUNT(DISTINCT horse_id) FROM past_runs"));
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM runners n JOIN runners_kg k USING(race_key, horse_no) "
+                       "WHERE k.weight_kg * 10 <> n.weight OR k.body_weight_kg IS NOT n.body_weight"),
+              0);
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM runners_kg WHERE weight_kg NOT BETWEEN 40 AND 65"), 0);
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM past_runs p JOIN past_runs_kg k USING(horse_id, race_key) "
+                       "WHERE k.weight_kg * 10 <> p.weight OR k.body_weight_kg IS NOT p.body_weight"),
+              0);
     // Every runner of a race with odds has its win odds (tenths) and a rank.
     // Every runner of the day with odds has its win odds (tenths) and a rank, but a scratched one.
     EXPECT_EQ(db.Count("SELECT COUNT(*) FROM runners n JOIN races r USING(race_key) WHERE r.date='2024-04-21' AND "
@@ -319,6 +385,31 @@ TEST(SqliteExport, EveryStoredRecordBecomesARowDecodedAsTheWorkbenchShowsIt) {
 
   // The store is read and nothing else.
   EXPECT_TRUE(storeFiles() == store);
+
+  // A combination nobody voted on (odds "0000000") has no row, as the schema document says.
+  {
+    const fs::path before = dir / "out" / "votes-before.db", after = dir / "out" / "votes-after.db";
+    ASSERT_EQ(cli.Run("export-sqlite", Quote(before) + " --from " + day + " --to " + day), 0) << cli.Err();
+    const fs::path o6 = LocateProgramFolders(cli.prog).data / "2024年04月21日.jvO6";
+    std::string bytes = ReadAll(o6);
+    const kv::FieldPos first = kO6_TrifectaOdds.At(0);
+    ASSERT_GT(bytes.size(), static_cast<size_t>(first.pos + first.len));
+    const std::string key = bytes.substr(11, 16);
+    ASSERT_EQ(Db(before).Count("SELECT COUNT(*) FROM final_odds WHERE race_key='" + key +
+                               "' AND bet_type='trifecta' AND combination='1-2-3' AND odds > 0"),
+              1);
+    bytes.replace(static_cast<size_t>(first.pos - 1), static_cast<size_t>(first.len), "0000000");
+    { std::ofstream(o6, std::ios::binary | std::ios::trunc) << bytes; }
+    ASSERT_EQ(cli.Run("export-sqlite", Quote(after) + " --from " + day + " --to " + day), 0) << cli.Err();
+    const Db db(after);
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM final_odds WHERE race_key='" + key + "' AND combination='1-2-3' AND "
+                       "bet_type='trifecta'"),
+              0);
+    EXPECT_EQ(db.Count("SELECT COUNT(*) FROM final_odds"), Db(before).Count("SELECT COUNT(*) FROM final_odds") - 1);
+    std::ifstream doc(fs::path(KORVANE_SOURCE_DIR) / "docs" / "sqlite-schema.md");
+    const std::string text((std::istreambuf_iterator<char>(doc)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"0000000\": no votes were cast on it) has no row"), std::string::npos);
+  }
 
   // A damaged payout file: its payouts are missing, the rest is exported, and the user is told
   // which file and that the command did not get everything (exit code 1).

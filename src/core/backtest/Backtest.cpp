@@ -193,10 +193,12 @@ const std::vector<std::string>& SummaryHeadings() {
   return h;
 }
 
-// The cells of a totals row after its label cells.
+// The cells of a totals row after its label cells. The rates stay blank where nothing was staked
+// or no race was bet (days without odds): there is no rate, rather than a rate of 0.
 std::vector<std::string> Row(std::vector<std::string> labels, const BacktestTotals& t) {
   labels.insert(labels.end(), {std::to_string(t.races), std::to_string(t.bets), std::to_string(t.stake),
-                               std::to_string(t.payout), Fmt("%.1f", t.ReturnRate()), Fmt("%.1f", t.HitRate()),
+                               std::to_string(t.payout), t.stake > 0 ? Fmt("%.1f", t.ReturnRate()) : std::string(),
+                               t.races > 0 ? Fmt("%.1f", t.HitRate()) : std::string(),
                                std::to_string(t.longestLosingRun), std::to_string(t.largestDrawdown)});
   return labels;
 }
@@ -251,7 +253,7 @@ GridLayout BacktestGridLayout(int labelCols) {
     if (row == 0) {
       s.background = HeadingSilver();
       s.align = CellAlign::Center;
-    } else if (g.At(0, col) == J("回収率") && ParseLong(g.At(row, col)) < 100) {
+    } else if (g.At(0, col) == J("回収率") && !g.At(row, col).empty() && ParseLong(g.At(row, col)) < 100) {
       s.foreground = CellColor::Rgb(255, 0, 0);
     }
     return s;
@@ -296,7 +298,7 @@ std::vector<std::string> BacktestNotes(const BacktestRun& run) {
   notes.push_back(days);
   std::string terms = J("買い目候補馬設定 ") + run.setName + J("、資金配分 ") + AllocationModeCaption(run.mode) +
                       J("、投資金 ") +
-                      (run.amount ? std::to_string(*run.amount) + J("円／レース") : J("各レースの保存された金額"));
+                      (run.amount ? AmountMeaning(run.mode, *run.amount) : J("各レースの保存された金額"));
   std::string multi;
   if (run.multi.multi) multi += J(" マルチ");
   if (run.multi.multi12) multi += J(" 1,2着マルチ");

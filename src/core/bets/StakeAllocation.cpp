@@ -48,6 +48,14 @@ const std::string& AllocationModeCaption(AllocationMode m) {
   return captions[static_cast<int>(m)];
 }
 
+std::string AmountMeaning(AllocationMode m, long long amount) {
+  switch (m) {
+    case AllocationMode::Uniform: return J("1点") + GroupThousands(UniformStake(amount)) + J("円");
+    case AllocationMode::PayoutTarget: return J("1点の払戻目標") + GroupThousands(amount) + J("円");
+    default: return J("1レース") + GroupThousands(amount) + J("円");
+  }
+}
+
 long long OddsTenths(std::string_view cell) {
   const std::string text(Trim(cell));
   if (text.empty()) return -1;

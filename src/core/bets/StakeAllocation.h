@@ -52,6 +52,15 @@ struct BetSummary {
 // takes stakes in 100-yen units only (150 gives 100, 12345 gives 12300).
 inline long long UniformStake(long long amount) { return amount / 100 * 100; }
 
+// Whether a race's amount is the whole stake of the race (均等, 比例: spread over the bets) or a
+// figure of each bet (均一: its stake; 期配: the payout it aims at).
+inline bool AmountIsRaceTotal(AllocationMode m) {
+  return m == AllocationMode::Equal || m == AllocationMode::Proportional;
+}
+// The amount as the texts that show it say what it means: "1レース1,000円" (均等, 比例),
+// "1点1,000円" (均一, the stake each bet gets), "1点の払戻目標1,000円" (期配). CP932.
+std::string AmountMeaning(AllocationMode m, long long amount);
+
 // True when the row takes part in allocation.
 bool IsLiveRow(const TextGrid& table, int row);
 

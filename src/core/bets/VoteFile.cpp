@@ -70,9 +70,11 @@ VoteTotals VoteTotalsOf(const TextGrid& table, BetType type) {
   return t;
 }
 
-std::string VoteSummaryText(const VoteTotals& totals, long long amount) {
+std::string VoteSummaryText(const VoteTotals& totals, long long amount, AllocationMode mode) {
   std::string text = J("（") + Fmt("%d", totals.items) + J("点・合計") + GroupThousands(totals.total) + J("円）");
-  if (amount > 0 && totals.total > amount)
+  if (amount > 0 && !AmountIsRaceTotal(mode))
+    text += "\r\n" + J("※") + AllocationModeCaption(mode) + J("：") + AmountMeaning(mode, amount);
+  else if (amount > 0 && totals.total > amount)
     text += "\r\n" + J("※合計が投資金額") + GroupThousands(amount) + J("円を超えています。");
   if (totals.items > kMaxVoteItems)
     text += "\r\n" + J("※1回の投票は") + Fmt("%d", kMaxVoteItems) + J("点までです。このファイルは") +
@@ -108,7 +110,7 @@ VoteResult VoteThroughPlugin(const VoteRequest& req, UiPort& ui, Desktop& deskto
     return res;
   }
   const std::string csv = VoteCsv(table, req.type, req.raceRecord);
-  res.summary = VoteSummaryText(VoteTotalsOf(table, req.type), req.amount);
+  res.summary = VoteSummaryText(VoteTotalsOf(table, req.type), req.amount, req.mode);
   if (!ui.AskYesNo("[" + req.raceListItem + ":" + BetName(req.type) + J("]に投票します。実行してよろしいですか？") +
                    "\r\n" + res.summary)) {
     res.outcome = VoteOutcome::Declined;

@@ -17,6 +17,7 @@
 
 #include "app/Files.h"
 #include "bets/BetTypes.h"
+#include "bets/StakeAllocation.h"
 #include "text/TextGrid.h"
 #include "app/Ports.h"
 
@@ -35,9 +36,10 @@ std::string VoteCsv(const TextGrid& table, BetType type, std::string_view ra);
 std::string VoteFileName(std::string_view ra);
 
 // Items and total stake of the rows a vote file would hold, and the lines that tell the bettor
-// about them under the confirmation question: "（132点・合計13,200円）", then a warning when the
-// total is more than the amount entered for the race (equal allocation lifts every stake to at
-// least 100 yen) and one when the items are more than one online vote takes.
+// about them under the confirmation question: "（132点・合計13,200円）"; then, where the amount is
+// the race's total (均等, 比例), a warning when the total is more than it (every stake is at least
+// 100 yen), and in the other modes what the amount is of each bet ("※均一：1点100円"); and a
+// warning when the items are more than one online vote takes.
 inline constexpr int kMaxVoteItems = 50;
 struct VoteTotals {
   int items = 0;
@@ -45,7 +47,7 @@ struct VoteTotals {
 };
 VoteTotals VoteTotalsOf(const TextGrid& table, BetType type);
 // CP932 lines joined by CR LF; amount <= 0: the amount is not known and not compared.
-std::string VoteSummaryText(const VoteTotals& totals, long long amount);
+std::string VoteSummaryText(const VoteTotals& totals, long long amount, AllocationMode mode = AllocationMode::Equal);
 
 // What the vote command works with.
 struct VoteRequest {
@@ -56,6 +58,7 @@ struct VoteRequest {
   std::string_view raceRecord;  // RA record of the selected race
   std::string pluginDir;        // "Dir"/"TavoroTohyo2" (CP932)
   long long amount = 0;         // the race's amount as entered (yen); 0: not known
+  AllocationMode mode = AllocationMode::Equal;  // what the amount means
   bool startPlugin = true;      // false: write the file only (the CLI)
 };
 

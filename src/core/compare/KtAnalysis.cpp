@@ -109,8 +109,9 @@ std::string KtCandidateLine(const TextGrid& g, int row, const KtRace& race, int 
          Fmt("%2d%2d", posA, entryB) + g.At(row, first) + Fmt("%2dx%2d%3d", horseA, horseB, row);
 }
 
-void RunKtAnalysis(PastRunLines& files, const KtRace& race, TextGrid& compareGrid, TextGrid& adopted,
-                   TextGrid& matrix, UiPort& ui) {
+KtShownPair RunKtAnalysis(PastRunLines& files, const KtRace& race, TextGrid& compareGrid, TextGrid& adopted,
+                          TextGrid& matrix, UiPort& ui) {
+  KtShownPair shown;
   const int n = static_cast<int>(race.runners.size());
   ResetKtDataGrid(adopted);
   ResetKtMatrix(matrix, n);
@@ -125,6 +126,7 @@ void RunKtAnalysis(PastRunLines& files, const KtRace& race, TextGrid& compareGri
         ui.Info(view.message);
         continue;
       }
+      shown = KtShownPair{j, k, view};
       if (view.rows == 0) continue;
       std::vector<std::string> lines;
       for (int row = 1; row <= view.rows; ++row) {
@@ -136,6 +138,7 @@ void RunKtAnalysis(PastRunLines& files, const KtRace& race, TextGrid& compareGri
       Adopt(compareGrid, ParseInt(std::string_view(best).substr(30, 3)), j, k, adopted, matrix);
     }
   }
+  return shown;
 }
 
 CellStyle KtDataCellStyle(const TextGrid& grid, int row, int col) {

@@ -47,12 +47,19 @@ struct KtRace {
 // The candidate line of comparison-grid row `row` of the pair a-b, or "" when the row is none.
 std::string KtCandidateLine(const TextGrid& compare, int row, const KtRace& race, int horseA, int horseB);
 
+// The pair whose comparison rows compareGrid holds after a KT run: the last pair whose view ran
+// (horse numbers 0 when none did, and the grid is as it was).
+struct KtShownPair {
+  int horseA = 0, horseB = 0;
+  TwoHorseViewResult view;
+};
+
 // "集計": every pair (1,2), (1,3), … (n−1,n) through the comparison view (into compareGrid, which
 // keeps the last pair's rows), adopted rows into `adopted`, advantages into `matrix`. A pair
 // whose view cannot run has its message shown on ui and adds nothing. ui's pending messages run
 // after every pair.
-void RunKtAnalysis(PastRunLines& files, const KtRace& race, TextGrid& compareGrid, TextGrid& adopted,
-                   TextGrid& matrix, UiPort& ui);
+KtShownPair RunKtAnalysis(PastRunLines& files, const KtRace& race, TextGrid& compareGrid, TextGrid& adopted,
+                          TextGrid& matrix, UiPort& ui);
 
 // How the adopted table and the matrix are drawn.
 CellStyle KtDataCellStyle(const TextGrid& grid, int row, int col);

@@ -10,20 +10,27 @@ namespace {
 constexpr double kTenthsPerPoint = 254.0 / 72.0;  // one point in tenths of a millimetre
 constexpr double kLeastPointSize = 5.0;
 constexpr int kTitlePointSize = 12;
-constexpr int kCellPad = 10;      // space left and right of a cell's text
-constexpr int kLeastColumn = 30;  // an empty column stays visible
+// At the 9-point size of an unscaled grid: the space left and right of a cell's text and the
+// width an empty column keeps. Both shrink with the font, as every width of the grid does.
+constexpr double kBasePointSize = 9;
+constexpr double kCellPad = 10;
+constexpr double kLeastColumn = 30;
 
 // Width of a CP932 text in a fixed-pitch font: every byte is half an em.
 int TextWidth(const std::string& text, double pointSize) {
   return static_cast<int>(text.size() * pointSize * kTenthsPerPoint / 2 + 0.5);
 }
 
+int CellPad(double pointSize) { return static_cast<int>(kCellPad * pointSize / kBasePointSize + 0.5); }
+
 std::vector<int> ColumnWidths(const TextGrid& grid, double pointSize) {
-  std::vector<int> widths(static_cast<size_t>(grid.ColCount()), kLeastColumn);
+  const int pad = CellPad(pointSize);
+  std::vector<int> widths(static_cast<size_t>(grid.ColCount()),
+                          static_cast<int>(kLeastColumn * pointSize / kBasePointSize + 0.5));
   for (int row = 0; row < grid.RowCount(); ++row)
     for (int col = 0; col < grid.ColCount(); ++col)
       widths[static_cast<size_t>(col)] =
-          std::max(widths[static_cast<size_t>(col)], TextWidth(grid.At(row, col), pointSize) + 2 * kCellPad);
+          std::max(widths[static_cast<size_t>(col)], TextWidth(grid.At(row, col), pointSize) + 2 * pad);
   return widths;
 }
 
@@ -45,13 +52,15 @@ PrintDocument BuildGridPrint(const TextGrid& grid, const GridLayout& layout, con
   PrintDocument doc;
   doc.landscape = true;
 
-  double size = layout.pointSize > 0 ? layout.pointSize : 9;
+  double size = layout.pointSize > 0 ? layout.pointSize : kBasePointSize;
   std::vector<int> widths = ColumnWidths(grid, size);
-  const int natural = Sum(widths);
-  if (natural > area.width && natural > 0) {
-    size = std::max(kLeastPointSize, size * area.width / natural);
+  // Text, padding and least widths all scale with the size, so the grid's width follows it; the
+  // rounding of each column can leave it a little over, which a slightly smaller size takes back.
+  for (int natural = Sum(widths); natural > area.width && size > kLeastPointSize; natural = Sum(widths)) {
+    size = std::max(kLeastPointSize, std::min(size * area.width / natural, size * 0.995));
     widths = ColumnWidths(grid, size);
   }
+  const int pad = CellPad(size);
   const int rowHeight = static_cast<int>(size * kTenthsPerPoint * 1.5 + 0.5);
   const int top = static_cast<int>(kTitlePointSize * kTenthsPerPoint * 2);
   const int headerRows = std::clamp(layout.headerRows, 0, std::min(1, grid.RowCount()));
@@ -67,8 +76,8 @@ PrintDocument BuildGridPrint(const TextGrid& grid, const GridLayout& layout, con
       if (!style.background.IsDefault()) page.Rect(x, y, x + w, y + rowHeight, 0, PrintableColour(style.background));
       const std::string& text = grid.At(row, col);
       if (!text.empty()) {
-        DrawOp& op = page.Text(x + kCellPad, y + rowHeight / 6, text, size, style.bold || row < headerRows, layout.font);
-        op.x2 = x + w - kCellPad;
+        DrawOp& op = page.Text(x + pad, y + rowHeight / 6, text, size, style.bold || row < headerRows, layout.font);
+        op.x2 = x + w - pad;
         op.align = row < headerRows ? CellAlign::Center : style.align;
         op.color = PrintableColour(style.foreground);
       }

@@ -1,8 +1,9 @@
 #pragma once
 // Printing a grid as it is shown: the cells with their colours, the heading row repeated at the
-// top of every page and a title line above it. Columns are as wide as their widest text; when
-// the grid is wider than the page the font shrinks until it fits (down to a least size, beyond
-// which the right-hand columns are cut at the page edge).
+// top of every page and a title line above it. Columns are as wide as their widest text plus a
+// padding either side; when the grid is wider than the page the font, the padding and the least
+// column width shrink together until it fits (down to a least size, beyond which the right-hand
+// columns are cut at the page edge).
 #include <string>
 
 #include "print/PageDrawing.h"

@@ -230,6 +230,7 @@ VoteResult BetWindowCommands::Vote() {
   req.table = &state_.Table(req.type);
   req.pluginDir = wb_.GetSettings().GetText("Dir", "TavoroTohyo2");
   req.amount = state_.Amount();
+  req.mode = state_.Mode();
   return VoteThroughPlugin(req, wb_.Ui(), wb_.GetDesktop());
 }
 

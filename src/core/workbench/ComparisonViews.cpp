@@ -69,8 +69,17 @@ void ComparisonViews::RunKt() {
   PastRunLines files(wb_.ProgDir());
   MainGrids& g = wb_.Grids();
   wb_.Ui().BusyCursor(true);
-  RunKtAnalysis(files, race, g.twoHorse, g.ktData, g.ktMatrix, wb_.Ui());
+  const KtShownPair shown = RunKtAnalysis(files, race, g.twoHorse, g.ktData, g.ktMatrix, wb_.Ui());
   wb_.Ui().BusyCursor(false);
+  // Each pair was made horses A and B of the comparison view in turn: the tab ２頭比較 is left
+  // with the last pair that ran, its names, weights, counter and points with its rows.
+  if (shown.horseA > 0) {
+    const KtRunner& a = race.runners[static_cast<size_t>(shown.horseA - 1)];
+    const KtRunner& b = race.runners[static_cast<size_t>(shown.horseB - 1)];
+    wb_.SetCompareHorses(ComparePick{a.name, a.weight, a.id, b.name, b.weight, b.id});
+    counter_ = TwoHorseCounter(shown.view.rows);
+    summary_ = TwoHorseSummary(shown.view.scored);
+  }
   Changed(AnalysisTab::Kt);
 }
 

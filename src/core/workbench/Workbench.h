@@ -192,6 +192,8 @@ class Workbench {
   const ComparePick& CompareHorses() const { return comparePick_; }
   // クリア of the comparison views: both picked horses emptied.
   void ClearCompareHorses();
+  // The KT analysis leaves its last pair as the picked horses.
+  void SetCompareHorses(const ComparePick& pick) { comparePick_ = pick; }
   bool AnalysisVisible() const { return analysisVisible_; }
   bool RemainTimeLabelVisible() const { return remainTimeVisible_; }
   // The up-down control: maximum (races - 1) and position.

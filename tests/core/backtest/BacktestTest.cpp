@@ -110,6 +110,9 @@ TEST(Backtest, HandBuiltHistoryGivesTheTotalsWorkedOutByHand) {
                                                      "33.3", "2", "2000"}));
   EXPECT_EQ(byType.Row(kBetTypeCount + 1), (std::vector<std::string>{J("合計"), "3", "6", "6000", "4300", "71.7",
                                                                      "66.7", "1", "2800"}));
+  // A bet type never bet has no rates rather than rates of 0.
+  EXPECT_EQ(byType.Row(1 + Index(BetType::Quinella)),
+            (std::vector<std::string>{BetName(BetType::Quinella), "0", "0", "0", "0", "", "", "0", "0"}));
   const TextGrid byMonth = BacktestMonthGrid(run);
   ASSERT_EQ(byMonth.RowCount(), 7);  // heading, April: win, place, total; May: the same
   EXPECT_EQ(byMonth.Row(3), (std::vector<std::string>{"2011/04", J("計"), "2", "4", "4000", "3100", "77.5", "50.0",
@@ -135,6 +138,14 @@ TEST(Backtest, HandBuiltHistoryGivesTheTotalsWorkedOutByHand) {
   ASSERT_EQ(notes.size(), 4u);
   EXPECT_NE(notes[2].find(J("確定オッズ")), std::string::npos);
   EXPECT_NE(notes[3].find(J("より前の出走")), std::string::npos);
+  // The terms say what the amount is in the mode: the race's whole stake, or each bet's.
+  EXPECT_NE(notes[1].find(J("、投資金 1レース1,000円、")), std::string::npos) << ToUtf8(notes[1]);
+  BacktestOptions uniform = o;
+  uniform.mode = AllocationMode::Uniform;
+  uniform.amount = 150;
+  const BacktestRun perBet = RunBacktest(uniform, settings, ui, [](const BacktestProgress&) { return true; });
+  ASSERT_TRUE(perBet.ok);
+  EXPECT_NE(BacktestNotes(perBet)[1].find(J("、投資金 1点100円、")), std::string::npos) << ToUtf8(BacktestNotes(perBet)[1]);
 
   // Stopping after the first day keeps what was done and says so.
   const BacktestRun stopped = RunBacktest(o, settings, ui, [](const BacktestProgress& p) { return p.done == 0; });

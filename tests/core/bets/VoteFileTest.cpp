@@ -163,6 +163,7 @@ TEST_F(VoteThroughPluginTest, TheConfirmationTellsItemsTotalAndWhatIsTooMuch) {
     const char* stake;
     long long amount;
     const char* lines;
+    AllocationMode mode = AllocationMode::Equal;
   } cases[] = {
       {30, "   100", 3000, "（30点・合計3,000円）"},
       {30, "   100", 0, "（30点・合計3,000円）"},  // amount not known: nothing to compare
@@ -171,11 +172,16 @@ TEST_F(VoteThroughPluginTest, TheConfirmationTellsItemsTotalAndWhatIsTooMuch) {
       {132, "   100", 3000,
        "（132点・合計13,200円）\r\n※合計が投資金額3,000円を超えています。\r\n"
        "※1回の投票は50点までです。このファイルは132点あります。"},
+      // Where the amount is of each bet, the total is not compared with it: the line says what it is.
+      {30, "   100", 150, "（30点・合計3,000円）\r\n※均一：1点100円", AllocationMode::Uniform},
+      {3, "   900", 10000, "（3点・合計2,700円）\r\n※期配：1点の払戻目標10,000円", AllocationMode::PayoutTarget},
+      {31, "   100", 3000, "（31点・合計3,100円）\r\n※合計が投資金額3,000円を超えています。", AllocationMode::Proportional},
   };
   for (const Case& c : cases) {
     TextGrid t = trifectaLike(c.items, c.stake);
     req.table = &t;
     req.amount = c.amount;
+    req.mode = c.mode;
     ui.Clear();
     const VoteResult r = VoteThroughPlugin(req, ui, desktop);
     EXPECT_EQ(r.outcome, VoteOutcome::Written) << c.items;

@@ -10,6 +10,7 @@
 #include "JVRecordBuilder.h"
 #include "model/RaceDayModel.h"
 #include "print/GridPrint.h"
+#include "compare/TwoHorseView.h"
 #include "print/RaceReport.h"
 #include "text/Cp932.h"
 #include "text/Format.h"
@@ -248,6 +249,39 @@ TEST(GridPrint, WideGridShrinksToThePageWidth) {
     if (op.kind == DrawKind::Text && op.text.size() == 18) right = std::max(right, op.x2);
   EXPECT_GT(right, 2600);
   EXPECT_LE(right, 2870);
+}
+
+// The comparison grid as the window prints it: 31 columns of mostly short texts, where the
+// padding beside the texts is a large share of the width. Every column, B's 勝敗 and 独－ at
+// the right included, is on the page with room for its texts at the printed size.
+TEST(GridPrint, ComparisonGridPrintsEveryColumnWhole) {
+  TextGrid grid;
+  ResetTwoHorseGrid(grid);
+  const std::string nameA = J("アイウエオカキクケ"), nameB = J("サシスセソタチツテ"), opp = J("ナニヌネノハヒフヘ");
+  const std::vector<std::string> row = {
+      "2024/03/09", J("芝") + "1600", nameA, "56.0", "1",  "1.34.2", opp, "55.0", " 3", "1.34.5", " 0.3",
+      " 0.3",       " 0.4",        J(" ○"), J(" ○"), "", "2024/02/11", J("ダ") + "1800", opp, "55.0", "12",
+      "1.52.3",     nameB, "57.0", "10", "1.53.0", "-0.7", "-0.6", "-0.7", J(" ○"), J(" ○")};
+  grid.SetRow(1, row);
+  const PageArea a4Landscape{2870, 2000};
+  const PrintDocument doc = BuildGridPrint(grid, GridLayout{}, "t", a4Landscape);
+  ASSERT_EQ(doc.pages.size(), 1u);
+  std::vector<const DrawOp*> texts;
+  int rightmostLine = 0;
+  for (const DrawOp& op : doc.pages[0].ops) {
+    if (op.kind == DrawKind::Text && op.y1 > 0) texts.push_back(&op);
+    if (op.kind == DrawKind::Line && op.x1 == op.x2) rightmostLine = std::max(rightmostLine, op.x1);
+  }
+  ASSERT_EQ(texts.size(), 30u + 30u) << "every heading and every filled cell (all but the separator) is drawn";
+  EXPECT_EQ(ToUtf8(texts[29]->text), "独－");
+  EXPECT_EQ(ToUtf8(texts.back()->text), " ○");
+  EXPECT_LE(rightmostLine, a4Landscape.width);
+  for (const DrawOp* op : texts) {
+    const double textWidth = static_cast<double>(op->text.size()) * op->pointSize * 254.0 / 72.0 / 2;
+    EXPECT_GE(op->x2 - op->x1 + 1, textWidth) << ToUtf8(op->text) << " is cut";
+    EXPECT_LE(op->x2, a4Landscape.width) << ToUtf8(op->text);
+  }
+  EXPECT_GE(texts[0]->pointSize, 5.0);
 }
 
 }  // namespace
