@@ -42,7 +42,7 @@ std::string StoredOddsLine(std::string_view record) {
 int CloseOdds(const RealtimeContext& ctx) {
   const int r = ctx.jv.JVClose();
   ctx.ui.BusyCursor(false);
-  if (r != 0) ShowAndLog(ctx, JVResultMessage("JVClose", r));
+  if (r != 0) ShowAndLog(ctx, JVCallMessage(ctx.jv, "JVClose", r));
   return r;
 }
 
@@ -82,7 +82,7 @@ OddsFetchResult FetchRaceOdds(const RealtimeContext& ctx, std::string_view raceK
   res.openCode = ctx.jv.JVRTOpen("0B30", std::string(raceKey));
   if (res.openCode != 0) {
     const std::string prefix = manual ? race + J("R:ｵｯｽﾞ取得エラー：") : race + "R:";
-    ShowAndLog(ctx, prefix + JVResultMessage("JVRTOpen", res.openCode));
+    ShowAndLog(ctx, prefix + JVCallMessage(ctx.jv, "JVRTOpen", res.openCode));
   } else {
     DayFileStore store(ctx.progDir);
     for (;;) {
@@ -100,7 +100,7 @@ OddsFetchResult FetchRaceOdds(const RealtimeContext& ctx, std::string_view raceK
         break;
       } else if (rd.code < -3) {
         res.readCode = rd.code;
-        ShowAndLog(ctx, JVResultMessage("JVRead", rd.code));
+        ShowAndLog(ctx, JVCallMessage(ctx.jv, "JVRead", rd.code));
         break;
       }
       // -1, -2, -3: go on
@@ -125,7 +125,7 @@ ResultsFetchResult FetchDayResults(const RealtimeContext& ctx, std::string_view 
     // nothing to store and nothing gone wrong.
   } else if (res.openCode != 0) {
     ctx.ui.Beep();
-    Log(ctx, JVResultMessage("JVRTOpen", res.openCode));
+    Log(ctx, JVCallMessage(ctx.jv, "JVRTOpen", res.openCode));
   } else {
     DayFileStore store(ctx.progDir);
     for (;;) {
@@ -143,7 +143,7 @@ ResultsFetchResult FetchDayResults(const RealtimeContext& ctx, std::string_view 
         break;
       } else if (rd.code < -3) {
         res.readCode = rd.code;
-        Log(ctx, JVResultMessage("JVRead", rd.code));
+        Log(ctx, JVCallMessage(ctx.jv, "JVRead", rd.code));
         break;
       }
     }
@@ -158,7 +158,7 @@ ResultsFetchResult FetchDayResults(const RealtimeContext& ctx, std::string_view 
     if (r == 0)
       ctx.ui.Beep();
     else
-      Log(ctx, JVResultMessage("JVClose", r));
+      Log(ctx, JVCallMessage(ctx.jv, "JVClose", r));
     return r;
   };
   res.closeCode = close();
@@ -178,7 +178,7 @@ ChangeFetchResult FetchChangeInfo(const RealtimeContext& ctx, std::string_view d
     // No change announced yet: nothing to store and nothing to report.
   } else if (res.openCode != 0) {
     ctx.ui.Beep();
-    ctx.ui.Status(std::string(raceLabel) + J("R:開催速報データ取得エラー：") + JVResultMessage("JVRTOpen", res.openCode));
+    ctx.ui.Status(std::string(raceLabel) + J("R:開催速報データ取得エラー：") + JVCallMessage(ctx.jv, "JVRTOpen", res.openCode));
     failed = true;
   } else {
     DayFileStore store(ctx.progDir);
@@ -203,7 +203,7 @@ ChangeFetchResult FetchChangeInfo(const RealtimeContext& ctx, std::string_view d
         break;
       } else if (rd.code < -3) {
         res.readCode = rd.code;
-        ctx.ui.Status(JVResultMessage("JVRead", rd.code));
+        ctx.ui.Status(JVCallMessage(ctx.jv, "JVRead", rd.code));
         failed = true;
         break;
       }
@@ -222,7 +222,7 @@ ChangeFetchResult FetchChangeInfo(const RealtimeContext& ctx, std::string_view d
   ctx.ui.ProcessMessages();
   res.closeCode = ctx.jv.JVClose();
   if (res.closeCode != 0)
-    ctx.ui.Status(JVResultMessage("JVClose", res.closeCode));
+    ctx.ui.Status(JVCallMessage(ctx.jv, "JVClose", res.closeCode));
   else if (!silent)
     ctx.ui.Beep();
   return res;
