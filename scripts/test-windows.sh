@@ -9,11 +9,15 @@
 #   3. korvane2-cli.exe --jvlink com import --setup reads that feed through COM from the stand-in,
 #      then load, analyse and vote run; every file of the program folder and the vote file are
 #      byte-identical to the Linux run of the same commands on the same feed (error-log times
-#      aside), and so is what the commands print;
+#      aside), and so is what the commands print. The stand-in follows the documented JVRead
+#      (size left as passed, the result the record's byte count); a lenient stand-in that also
+#      fills size imports the same files;
 #   4. the JV-Link result codes: the stand-in answers each code of the start-up and result
 #      message table, and serves a record of the wrong length; the command line prints and logs
-#      what the Linux build prints and logs with the replay answering the same; an unregistered
-#      component gives the start-up check's message.
+#      what the Linux build prints and logs with the replay answering the same; the record of the
+#      wrong length fails the import and leaves "LastTime" unwritten; an unregistered component
+#      gives the start-up check's message; a call failing in COM (a type mismatch) shows the -401
+#      message with the HRESULT and logs the method, the HRESULT and its text.
 # The Linux programs are those of the main test build (KORVANE_TEST_BUILD, default build/test)
 # when present, else a build of their own. Set-up, build and run times are printed.
 set -euo pipefail
@@ -192,6 +196,18 @@ W0=$(date +%s)
 n=$((n + 1))
 cli linux import --setup --feed ../feed
 KORVANE_STANDIN_FEED=$(wpath "$RUN/feed") cli windows --jvlink com import --setup
+# The lenient stand-in (size filled in as well): the same program folder as the documented one.
+mkdir -p "$RUN/lenient"
+mkdir -p "$RUN/lenient/prog" && printf '[Dir]\r\nTavoroTohyo2=plugin\r\n' >"$RUN/lenient/prog/Korvane2.ini"
+(cd "$RUN/lenient" && KORVANE_STANDIN_FILLS_SIZE=1 KORVANE_STANDIN_FEED=$(wpath "$RUN/feed") \
+  wine "$WCLI" --home prog --yes --jvlink com import --setup >out.txt 2>err.txt) || fail "lenient stand-in: the import failed"
+if diff -r -q -x ErrorLog.txt "$RUN/windows/prog" "$RUN/lenient/prog" >/dev/null; then
+  say "lenient stand-in (size filled): $(find "$RUN/lenient/prog" -type f | wc -l) files identical to the documented one's"
+else
+  diff -r -q -x ErrorLog.txt "$RUN/windows/prog" "$RUN/lenient/prog" | head
+  fail "the lenient stand-in's import differs from the documented one's"
+fi
+rm -rf "$RUN/lenient"
 both load "$DAY"
 both analyse "$DAY"
 voted=""
@@ -245,6 +261,10 @@ for code in "${CODES[@]}"; do
   KORVANE_STANDIN_FEED=$(wpath "$ERR/case") cli windows --jvlink com import --setup
   same $n || fail "result code ${code:-none}: output or log differs"
 done
+# The last case injected nothing: the record of the wrong length alone was refused.
+grep -q '^rc=1$' "$ERR/windows/out/$i.txt" || fail "a refused record: the import did not fail"
+grep -q "取込めないレコードが1件ありました" "$ERR/windows/out/$i.err" || fail "a refused record: not reported"
+if grep -qi '^LastTime=' "$ERR/windows/prog/Korvane2.ini" 2>/dev/null; then fail "a refused record: LastTime was written"; fi
 # The component not registered: the start-up check's message, as the replay gives it when absent.
 n=$((i + 1))
 rm -rf "$ERR/linux/prog" "$ERR/windows/prog" "$ERR/case"
@@ -256,7 +276,17 @@ cli windows --jvlink com import --setup
 wine regsvr32 /s "$(wpath "$ROOT/$BUILD/tests/windows/ReplayComponent.dll")"
 same $n || fail "unregistered component: message differs"
 grep -q 'rc=1' "$ERR/windows/out/$n.txt" || fail "unregistered component: the import did not fail"
-say "result codes: ${#CODES[@]} cases and the unregistered component compared"
+# A call that fails in COM itself (the stand-in answers JVOpen with DISP_E_TYPEMISMATCH).
+n=$((n + 1))
+rm -rf "$ERR/windows/prog" "$ERR/case"
+cp -r "$ERR/feed" "$ERR/case"
+KORVANE_STANDIN_FAIL=JVOpen KORVANE_STANDIN_FEED=$(wpath "$ERR/case") cli windows --jvlink com import --setup
+grep -q '^rc=1$' "$ERR/windows/out/$n.txt" || fail "type mismatch: the import did not fail"
+grep -q 'JVOpenエラー:JV-Link 内部エラーが発生しました。(-401) (HRESULT 0x80020005' "$ERR/windows/out/$n.err" ||
+  fail "type mismatch: the -401 message with the HRESULT not shown"
+iconv -f CP932 -t UTF-8 "$ERR/windows/prog/ErrorLog.txt" | grep -q 'JVOpenの呼び出しに失敗しました（IDispatch::Invoke）：HRESULT 0x80020005 .' ||
+  fail "type mismatch: the method and HRESULT not logged"
+say "result codes: ${#CODES[@]} cases, the refused record, the unregistered component and a type mismatch checked"
 T3=$(date +%s)
 
 say "installs $((T1 - T0)) s, builds $((T2 - T1)) s, wine runs $((T3 - T2)) s"

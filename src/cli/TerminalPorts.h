@@ -1,12 +1,20 @@
 #pragma once
 // The ports on a terminal: messages and progress go to the error stream as UTF-8, questions are
 // asked on the terminal (No when there is no one to answer), the clipboard is kept in memory.
+#include <chrono>
 #include <iosfwd>
 #include <string>
 
 #include "app/Ports.h"
 
 namespace kv::cli {
+
+// Runs the window messages waiting on this thread. On Windows the JV-Link component downloads
+// and shows its dialogs through the calling thread's message queue, so every wait of a command
+// that uses it lets them run; elsewhere there are none.
+void PumpWindowMessages();
+// Waits until `until`, letting window messages run meanwhile (never a bare sleep on Windows).
+void WaitPumpingMessages(std::chrono::steady_clock::time_point until);
 
 class TerminalUi : public UiPort {
  public:
@@ -23,7 +31,7 @@ class TerminalUi : public UiPort {
   void ProgressBar(int, int) override {}
   void ProgressHide() override {}
   void BusyCursor(bool) override {}
-  void ProcessMessages() override {}
+  void ProcessMessages() override { PumpWindowMessages(); }
 
  private:
   void Line(const char* prefix, const std::string& cp932);
@@ -37,7 +45,7 @@ class TerminalUi : public UiPort {
 class QuietUi : public NoProgressUi {
  public:
   using NoProgressUi::NoProgressUi;
-  void ProcessMessages() override {}
+  void ProcessMessages() override { PumpWindowMessages(); }
 };
 
 // Ctrl-C while the object lives: the first press is remembered instead of ending the program, so
