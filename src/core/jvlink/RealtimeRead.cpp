@@ -46,11 +46,41 @@ int CloseOdds(const RealtimeContext& ctx) {
   return r;
 }
 
+constexpr size_t kRefusedNamed = 5;
+
+// The records one fetch's store refused: each logged with its file, the first few kept for the
+// summary.
+class Refusals {
+ public:
+  void Note(const RealtimeContext& ctx, std::string_view record, const StoreResult& s, const std::string& file) {
+    ++count_;
+    Log(ctx, s.message + (file.empty() ? std::string() : J("：") + file));
+    if (named_.size() < kRefusedNamed)
+      named_.push_back(std::string(record.substr(0, std::min<size_t>(record.size(), 2))) + " " + file + " " + s.message);
+  }
+  int Count() const { return count_; }
+  // "取込めないレコードが3件ありました：SE f.txt …／…", or empty when none.
+  std::string Summary() const {
+    if (count_ == 0) return {};
+    std::string text = J("取込めないレコードが") + std::to_string(count_) + J("件ありました：");
+    for (size_t i = 0; i < named_.size(); ++i) text += (i ? J("／") : std::string()) + named_[i];
+    if (static_cast<size_t>(count_) > named_.size())
+      text += J("／ほか") + std::to_string(count_ - static_cast<int>(named_.size())) + J("件");
+    return text;
+  }
+
+ private:
+  int count_ = 0;
+  std::vector<std::string> named_;
+};
+
 // A store outcome that ends the loop: a file that cannot be written or is damaged. A malformed
-// record is logged and skipped.
-bool StoreFailed(const RealtimeContext& ctx, const StoreResult& s, std::string& failure, bool show) {
+// record is noted and skipped.
+bool StoreFailed(const RealtimeContext& ctx, const StoreResult& s, std::string& failure, bool show,
+                 Refusals* refusals = nullptr, std::string_view record = {}, const std::string& file = {}) {
   if (s.outcome == StoreOutcome::Rejected) {
-    Log(ctx, s.message);
+    if (refusals) refusals->Note(ctx, record, s, file);
+    else Log(ctx, s.message);
     return false;
   }
   if (s.outcome != StoreOutcome::Failed) return false;
@@ -85,6 +115,7 @@ OddsFetchResult FetchRaceOdds(const RealtimeContext& ctx, std::string_view raceK
     ShowAndLog(ctx, prefix + JVCallMessage(ctx.jv, "JVRTOpen", res.openCode));
   } else {
     DayFileStore store(ctx.progDir);
+    Refusals refusals;
     for (;;) {
       ctx.ui.ProcessMessages();
       if (Cancelled(ctx)) {
@@ -95,7 +126,7 @@ OddsFetchResult FetchRaceOdds(const RealtimeContext& ctx, std::string_view raceK
       if (rd.code > 0) {
         const StoreResult s = store.Store(StoreWriter::RealtimeOdds, rd.record);
         if (s.stored()) res.storedLines.push_back(StoredOddsLine(rd.record));
-        if (StoreFailed(ctx, s, res.failure, true)) break;
+        if (StoreFailed(ctx, s, res.failure, true, &refusals, rd.record, rd.fileName)) break;
       } else if (rd.code == 0) {
         break;
       } else if (rd.code < -3) {
@@ -109,6 +140,8 @@ OddsFetchResult FetchRaceOdds(const RealtimeContext& ctx, std::string_view raceK
       const StoreResult f = store.Flush();
       (void)StoreFailed(ctx, f, res.failure, true);
     }
+    res.refused = refusals.Count();
+    if (res.refused > 0) ShowAndLog(ctx, race + "R:" + refusals.Summary());
   }
   res.closeCode = CloseOdds(ctx);
 
@@ -128,6 +161,7 @@ ResultsFetchResult FetchDayResults(const RealtimeContext& ctx, std::string_view 
     Log(ctx, JVCallMessage(ctx.jv, "JVRTOpen", res.openCode));
   } else {
     DayFileStore store(ctx.progDir);
+    Refusals refusals;
     for (;;) {
       ctx.ui.ProcessMessages();
       if (Cancelled(ctx)) {
@@ -138,7 +172,7 @@ ResultsFetchResult FetchDayResults(const RealtimeContext& ctx, std::string_view 
       if (rd.code > 0) {
         const StoreResult s = store.Store(StoreWriter::RealtimeResults, rd.record);
         res.stored += s.stored();
-        if (StoreFailed(ctx, s, res.failure, false)) break;
+        if (StoreFailed(ctx, s, res.failure, false, &refusals, rd.record, rd.fileName)) break;
       } else if (rd.code == 0) {
         break;
       } else if (rd.code < -3) {
@@ -151,6 +185,8 @@ ResultsFetchResult FetchDayResults(const RealtimeContext& ctx, std::string_view 
       const StoreResult f = store.Flush();
       (void)StoreFailed(ctx, f, res.failure, false);
     }
+    res.refused = refusals.Count();
+    if (res.refused > 0) Log(ctx, refusals.Summary());
   }
   // Closing (results): a beep says the results are in; a failure goes to the log.
   auto close = [&ctx] {
@@ -182,6 +218,7 @@ ChangeFetchResult FetchChangeInfo(const RealtimeContext& ctx, std::string_view d
     failed = true;
   } else {
     DayFileStore store(ctx.progDir);
+    Refusals refusals;
     for (;;) {
       ctx.ui.ProcessMessages();
       if (Cancelled(ctx)) {
@@ -193,6 +230,7 @@ ChangeFetchResult FetchChangeInfo(const RealtimeContext& ctx, std::string_view d
         if (Fld(rd.record, kHdr_RecordType.pos, kHdr_RecordType.len) != "TC") continue;
         const StoreResult s = store.Store(StoreWriter::ChangeInfo, rd.record);
         res.stored += s.stored();
+        if (s.outcome == StoreOutcome::Rejected) refusals.Note(ctx, rd.record, s, rd.fileName);
         if (s.outcome == StoreOutcome::Failed) {
           res.failure = s.message;
           ctx.ui.Status(s.message);
@@ -214,6 +252,14 @@ ChangeFetchResult FetchChangeInfo(const RealtimeContext& ctx, std::string_view d
         ctx.ui.Status(f.message);
         failed = true;
       }
+    }
+    res.refused = refusals.Count();
+    if (res.refused > 0 && !failed) {
+      // Unlike the change fetch's other failures, refused records are logged too: they are data
+      // lost unless fetched again.
+      ctx.ui.Status(refusals.Summary());
+      Log(ctx, refusals.Summary());
+      failed = true;
     }
   }
   // Change-information failures are never logged: the status line is their only trace, so it
