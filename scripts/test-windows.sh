@@ -59,8 +59,10 @@ fi
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 # -O1: the programs run a small world; the compile time is what counts here.
+# SQLite for export-sqlite: its amalgamation, made from Debian's source package.
+SQLITE_SRC=$(scripts/sqlite-amalgamation.sh | tail -1)
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DKORVANE_TESTS=ON "${LAUNCHER[@]}" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DKORVANE_TESTS=ON -DKORVANE_SQLITE_AMALGAMATION="$SQLITE_SRC" "${LAUNCHER[@]}" >/dev/null
 # Every core test program but the two of the comparison engine (pure arithmetic, the slowest to
 # build and run): the end-to-end run below holds its output to the Linux build's byte for byte.
 TESTS=()
@@ -218,6 +220,7 @@ for race in 1 11; do
   done
 done
 [ -n "$voted" ] || fail "no race of the day gave bets to vote"
+both export-sqlite export.db --from "$DAY" --to "$DAY"
 W1=$(date +%s)
 for side in linux windows; do
   if [ -f "$RUN/$side/prog/ErrorLog.txt" ]; then masked $side "$RUN/$side/prog/ErrorLog.txt"; fi
@@ -228,6 +231,27 @@ if diff -r "$RUN/linux" "$RUN/windows" >"$RUN/diff.txt"; then
 else
   head -40 "$RUN/diff.txt"
   fail "the Windows program folder differs from the Linux one (diff in $RUN/diff.txt)"
+fi
+
+# A Japanese program folder, named on the command line (UTF-16 arguments): import, analyse and
+# vote there give the program folder of the ASCII-named one.
+JHOME="$RUN/競馬/Korvane2"
+mkdir -p "$JHOME" "$RUN/競馬/plugin/kaime"
+printf '[Dir]\r\nTavoroTohyo2=%s\r\n' "$(LC_ALL=C.UTF-8 wpath "$RUN/競馬/plugin" | iconv -f UTF-8 -t CP932)" >"$JHOME/Korvane2.ini"
+jrun() {
+  LC_ALL=C.UTF-8 KORVANE_STANDIN_FEED=$(wpath "$RUN/feed") \
+    wine "$WCLI" --home "$(LC_ALL=C.UTF-8 wpath "$JHOME")" --yes --jvlink com "$@" >"$RUN/jp.out" 2>&1
+}
+jok=1
+jrun import --setup || jok=0
+jrun analyse "$DAY" || jok=0
+case $voted in *" "*) set -- $voted; jrun vote "$DAY" "$2" --type "$3" || jok=0 ;; esac
+if ((jok)) && diff -r -q -x ErrorLog.txt -x Korvane2.ini -x .tempsweep "$RUN/windows/prog" "$JHOME" >/dev/null; then
+  say "a Japanese program folder ($(LC_ALL=C.UTF-8 wpath "$JHOME")): import, analyse and vote gave the same files"
+else
+  tail -5 "$RUN/jp.out"
+  diff -r -q -x ErrorLog.txt -x Korvane2.ini -x .tempsweep "$RUN/windows/prog" "$JHOME" | head
+  fail "a Japanese program folder: the commands failed or gave other files"
 fi
 
 # 4. Result codes through COM against the replay. A small feed of one week.

@@ -145,7 +145,6 @@ int main(int argc, char** argv0) {
 
   TerminalUi ui(std::cerr, assumeYes);
   TerminalDesktop desktop;
-  CliContext ctx{program, clock, ui, desktop, std::move(args), std::cout, std::cerr, cmd};
-  ctx.comJVLink = comJVLink;
+  CliContext ctx{program, clock, ui, desktop, std::move(args), std::cout, std::cerr, cmd, comJVLink};
   return cmd->run(ctx);
 }
