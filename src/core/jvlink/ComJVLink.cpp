@@ -13,7 +13,7 @@ ComRecord ConvertComRecord(std::string_view utf16, int code, const std::string& 
   if (r.record.size() != static_cast<size_t>(code)) {
     const std::string kind = r.record.substr(0, 2);
     r.mismatch = J("JVReadの戻り値とレコードの長さが違います：") + (kind.empty() ? J("（空）") : kind) +
-                 J("レコード、戻り値") + Fmt("%d", code) + J("バイト、変換後") + Fmt("%zu", r.record.size()) +
+                 J("レコード、戻り値") + Fmt("%d", code) + J("バイト、変換後") + std::to_string(r.record.size()) +
                  J("バイト（ファイル ") + fileName + J("）");
   }
   return r;
