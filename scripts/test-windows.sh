@@ -220,7 +220,7 @@ for race in 1 11; do
   done
 done
 [ -n "$voted" ] || fail "no race of the day gave bets to vote"
-both export-sqlite export.db --from "$DAY" --to "$DAY"
+both export-sqlite prog/export.db --from "$DAY" --to "$DAY"
 W1=$(date +%s)
 for side in linux windows; do
   if [ -f "$RUN/$side/prog/ErrorLog.txt" ]; then masked $side "$RUN/$side/prog/ErrorLog.txt"; fi
@@ -246,11 +246,11 @@ jok=1
 jrun import --setup || jok=0
 jrun analyse "$DAY" || jok=0
 case $voted in *" "*) set -- $voted; jrun vote "$DAY" "$2" --type "$3" || jok=0 ;; esac
-if ((jok)) && diff -r -q -x ErrorLog.txt -x Korvane2.ini -x .tempsweep "$RUN/windows/prog" "$JHOME" >/dev/null; then
+if ((jok)) && diff -r -q -x ErrorLog.txt -x Korvane2.ini -x .tempsweep -x export.db "$RUN/windows/prog" "$JHOME" >/dev/null; then
   say "a Japanese program folder ($(LC_ALL=C.UTF-8 wpath "$JHOME")): import, analyse and vote gave the same files"
 else
   tail -5 "$RUN/jp.out"
-  diff -r -q -x ErrorLog.txt -x Korvane2.ini -x .tempsweep "$RUN/windows/prog" "$JHOME" | head
+  diff -r -q -x ErrorLog.txt -x Korvane2.ini -x .tempsweep -x export.db "$RUN/windows/prog" "$JHOME" | head
   fail "a Japanese program folder: the commands failed or gave other files"
 fi
 
