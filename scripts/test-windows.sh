@@ -17,7 +17,9 @@
 #      what the Linux build prints and logs with the replay answering the same; the record of the
 #      wrong length fails the import and leaves "LastTime" unwritten; an unregistered component
 #      gives the start-up check's message; a call failing in COM (a type mismatch) shows the -401
-#      message with the HRESULT and logs the method, the HRESULT and its text.
+#      message with the HRESULT and logs the method, the HRESULT and its text;
+#   5. the package of scripts/package-windows.sh, unzipped into a Japanese folder: its quick start
+#      runs from there.
 # The Linux programs are those of the main test build (KORVANE_TEST_BUILD, default build/test)
 # when present, else a build of their own. Set-up, build and run times are printed.
 set -euo pipefail
@@ -311,6 +313,30 @@ grep -q 'JVOpenエラー:JV-Link 内部エラーが発生しました。(-401) (
 iconv -f CP932 -t UTF-8 "$ERR/windows/prog/ErrorLog.txt" | grep -q 'JVOpenの呼び出しに失敗しました（IDispatch::Invoke）：HRESULT 0x80020005 .' ||
   fail "type mismatch: the method and HRESULT not logged"
 say "result codes: ${#CODES[@]} cases, the refused record, the unregistered component and a type mismatch checked"
+
+# 5. The package: unzipped into a Japanese folder, the quick start of はじめに.txt runs from there
+# (the stand-in is registered, so the JV-Link source is com without any setting).
+if ZIP=$(scripts/package-windows.sh | tail -1); then
+  PKG=$ROOT/$BUILD/package-run/配布
+  rm -rf "$ROOT/$BUILD/package-run"
+  mkdir -p "$PKG"
+  (cd "$PKG" && LC_ALL=C.UTF-8 unzip -q "$ZIP")
+  pok=1
+  for f in korvane2-cli.exe jvsim.exe Korvane2.pdf はじめに.txt; do [ -f "$PKG/Korvane2/$f" ] || { pok=0; say "the package lacks $f"; }; done
+  prun() { (cd "$PKG/Korvane2" && LC_ALL=C.UTF-8 KORVANE_STANDIN_FEED=$(wpath "$ROOT/$BUILD/e2e/feed") wine ./korvane2-cli.exe --yes "$@") >"$PKG/../out.txt" 2>&1; }
+  prun settings && grep -q '^JvLink/Source=com' "$PKG/../out.txt" || { pok=0; say "package: the source is not com"; }
+  prun import --setup || pok=0
+  prun days && grep -q "$(date -d "$TO" +%Y年%m月%d日)" "$PKG/../out.txt" || pok=0
+  prun analyse "$DAY" || pok=0
+  if ((pok)); then
+    say "package: $(unzip -Z1 "$ZIP" | wc -l) entries; its quick start (settings, import, days, analyse) ran in $(LC_ALL=C.UTF-8 wpath "$PKG/Korvane2")"
+  else
+    tail -5 "$PKG/../out.txt"
+    fail "the package's quick start failed"
+  fi
+else
+  fail "scripts/package-windows.sh failed"
+fi
 T3=$(date +%s)
 
 say "installs $((T1 - T0)) s, builds $((T2 - T1)) s, wine runs $((T3 - T2)) s"
