@@ -113,6 +113,23 @@ std::string HresultText(HRESULT hr) {
     if (!utf8.empty()) text += " " + ToCp932(utf8);
   }
   if (buf) ::LocalFree(buf);
+  if (text.find(' ', 8) == std::string::npos) {
+    // No text from the system (wine has none for the dispatch codes): the code's name at least.
+    static const struct {
+      HRESULT hr;
+      const char* name;
+    } kNames[] = {
+        {DISP_E_UNKNOWNINTERFACE, "DISP_E_UNKNOWNINTERFACE"}, {DISP_E_MEMBERNOTFOUND, "DISP_E_MEMBERNOTFOUND"},
+        {DISP_E_PARAMNOTFOUND, "DISP_E_PARAMNOTFOUND"},       {DISP_E_TYPEMISMATCH, "DISP_E_TYPEMISMATCH"},
+        {DISP_E_UNKNOWNNAME, "DISP_E_UNKNOWNNAME"},           {DISP_E_NONAMEDARGS, "DISP_E_NONAMEDARGS"},
+        {DISP_E_BADVARTYPE, "DISP_E_BADVARTYPE"},             {DISP_E_EXCEPTION, "DISP_E_EXCEPTION"},
+        {DISP_E_OVERFLOW, "DISP_E_OVERFLOW"},                 {DISP_E_BADPARAMCOUNT, "DISP_E_BADPARAMCOUNT"},
+        {DISP_E_PARAMNOTOPTIONAL, "DISP_E_PARAMNOTOPTIONAL"}, {RPC_E_WRONG_THREAD, "RPC_E_WRONG_THREAD"},
+        {CO_E_NOTINITIALIZED, "CO_E_NOTINITIALIZED"},         {REGDB_E_CLASSNOTREG, "REGDB_E_CLASSNOTREG"},
+    };
+    for (const auto& n : kNames)
+      if (n.hr == hr) text += std::string(" ") + n.name;
+  }
   return text;
 }
 
