@@ -9,11 +9,17 @@
 #   3. korvane2-cli.exe --jvlink com import --setup reads that feed through COM from the stand-in,
 #      then load, analyse and vote run; every file of the program folder and the vote file are
 #      byte-identical to the Linux run of the same commands on the same feed (error-log times
-#      aside), and so is what the commands print;
+#      aside), and so is what the commands print. The stand-in follows the documented JVRead
+#      (size left as passed, the result the record's byte count); a lenient stand-in that also
+#      fills size imports the same files;
 #   4. the JV-Link result codes: the stand-in answers each code of the start-up and result
 #      message table, and serves a record of the wrong length; the command line prints and logs
-#      what the Linux build prints and logs with the replay answering the same; an unregistered
-#      component gives the start-up check's message.
+#      what the Linux build prints and logs with the replay answering the same; the record of the
+#      wrong length fails the import and leaves "LastTime" unwritten; an unregistered component
+#      gives the start-up check's message; a call failing in COM (a type mismatch) shows the -401
+#      message with the HRESULT and logs the method, the HRESULT and its text;
+#   5. the package of scripts/package-windows.sh, unzipped into a Japanese folder: its quick start
+#      runs from there.
 # The Linux programs are those of the main test build (KORVANE_TEST_BUILD, default build/test)
 # when present, else a build of their own. Set-up, build and run times are printed.
 set -euo pipefail
@@ -35,10 +41,13 @@ T1=$(date +%s)
 # ---- builds -----------------------------------------------------------------------------------
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# SQLite for export-sqlite: its amalgamation, made from Debian's source package.
+SQLITE_SRC=$(scripts/sqlite-amalgamation.sh | tail -1)
 # -O1: the programs run a small world; the compile time is what counts here. -g1: line tables, so
 # a crash's addresses can be named (scripts/wine-crash.sh).
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1" -DKORVANE_TESTS=ON "${LAUNCHER[@]}" >/dev/null
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1" -DKORVANE_TESTS=ON -DKORVANE_SQLITE_AMALGAMATION="$SQLITE_SRC" \
+  "${LAUNCHER[@]}" >/dev/null
 # Every core test program but the two of the comparison engine (pure arithmetic, the slowest to
 # build and run): the end-to-end run below holds its output to the Linux build's byte for byte.
 TESTS=()
@@ -203,6 +212,18 @@ W0=$(date +%s)
 n=$((n + 1))
 cli linux import --setup --feed ../feed
 KORVANE_STANDIN_FEED=$(wpath "$RUN/feed") cli windows --jvlink com import --setup
+# The lenient stand-in (size filled in as well): the same program folder as the documented one.
+mkdir -p "$RUN/lenient"
+mkdir -p "$RUN/lenient/prog" && printf '[Dir]\r\nTavoroTohyo2=plugin\r\n' >"$RUN/lenient/prog/Korvane2.ini"
+(cd "$RUN/lenient" && KORVANE_STANDIN_FILLS_SIZE=1 KORVANE_STANDIN_FEED=$(wpath "$RUN/feed") \
+  wine "$WCLI" --home prog --yes --jvlink com import --setup >out.txt 2>err.txt) || fail "lenient stand-in: the import failed"
+if diff -r -q -x ErrorLog.txt "$RUN/windows/prog" "$RUN/lenient/prog" >/dev/null; then
+  say "lenient stand-in (size filled): $(find "$RUN/lenient/prog" -type f | wc -l) files identical to the documented one's"
+else
+  diff -r -q -x ErrorLog.txt "$RUN/windows/prog" "$RUN/lenient/prog" | head
+  fail "the lenient stand-in's import differs from the documented one's"
+fi
+rm -rf "$RUN/lenient"
 both load "$DAY"
 both analyse "$DAY"
 voted=""
@@ -213,6 +234,7 @@ for race in 1 11; do
   done
 done
 [ -n "$voted" ] || fail "no race of the day gave bets to vote"
+both export-sqlite prog/export.db --from "$DAY" --to "$DAY"
 W1=$(date +%s)
 for side in linux windows; do
   if [ -f "$RUN/$side/prog/ErrorLog.txt" ]; then masked $side "$RUN/$side/prog/ErrorLog.txt"; fi
@@ -223,6 +245,27 @@ if diff -r "$RUN/linux" "$RUN/windows" >"$RUN/diff.txt"; then
 else
   head -40 "$RUN/diff.txt"
   fail "the Windows program folder differs from the Linux one (diff in $RUN/diff.txt)"
+fi
+
+# A Japanese program folder, named on the command line (UTF-16 arguments): import, analyse and
+# vote there give the program folder of the ASCII-named one.
+JHOME="$RUN/競馬/Korvane2"
+mkdir -p "$JHOME" "$RUN/競馬/plugin/kaime"
+printf '[Dir]\r\nTavoroTohyo2=%s\r\n' "$(LC_ALL=C.UTF-8 wpath "$RUN/競馬/plugin" | iconv -f UTF-8 -t CP932)" >"$JHOME/Korvane2.ini"
+jrun() {
+  LC_ALL=C.UTF-8 KORVANE_STANDIN_FEED=$(wpath "$RUN/feed") \
+    wine "$WCLI" --home "$(LC_ALL=C.UTF-8 wpath "$JHOME")" --yes --jvlink com "$@" >"$RUN/jp.out" 2>&1
+}
+jok=1
+jrun import --setup || jok=0
+jrun analyse "$DAY" || jok=0
+case $voted in *" "*) set -- $voted; jrun vote "$DAY" "$2" --type "$3" || jok=0 ;; esac
+if ((jok)) && diff -r -q -x ErrorLog.txt -x Korvane2.ini -x .tempsweep -x export.db "$RUN/windows/prog" "$JHOME" >/dev/null; then
+  say "a Japanese program folder ($(LC_ALL=C.UTF-8 wpath "$JHOME")): import, analyse and vote gave the same files"
+else
+  tail -5 "$RUN/jp.out"
+  diff -r -q -x ErrorLog.txt -x Korvane2.ini -x .tempsweep -x export.db "$RUN/windows/prog" "$JHOME" | head
+  fail "a Japanese program folder: the commands failed or gave other files"
 fi
 
 # 4. Result codes through COM against the replay. A small feed of one week.
@@ -256,6 +299,10 @@ for code in "${CODES[@]}"; do
   KORVANE_STANDIN_FEED=$(wpath "$ERR/case") cli windows --jvlink com import --setup
   same $n || fail "result code ${code:-none}: output or log differs"
 done
+# The last case injected nothing: the record of the wrong length alone was refused.
+grep -q '^rc=1$' "$ERR/windows/out/$i.txt" || fail "a refused record: the import did not fail"
+grep -q "取込めないレコードが1件ありました" "$ERR/windows/out/$i.err" || fail "a refused record: not reported"
+if grep -qi '^LastTime=' "$ERR/windows/prog/Korvane2.ini" 2>/dev/null; then fail "a refused record: LastTime was written"; fi
 # The component not registered: the start-up check's message, as the replay gives it when absent.
 n=$((i + 1))
 rm -rf "$ERR/linux/prog" "$ERR/windows/prog" "$ERR/case"
@@ -267,7 +314,41 @@ cli windows --jvlink com import --setup
 wine regsvr32 /s "$(wpath "$ROOT/$BUILD/tests/windows/ReplayComponent.dll")"
 same $n || fail "unregistered component: message differs"
 grep -q 'rc=1' "$ERR/windows/out/$n.txt" || fail "unregistered component: the import did not fail"
-say "result codes: ${#CODES[@]} cases and the unregistered component compared"
+# A call that fails in COM itself (the stand-in answers JVOpen with DISP_E_TYPEMISMATCH).
+n=$((n + 1))
+rm -rf "$ERR/windows/prog" "$ERR/case"
+cp -r "$ERR/feed" "$ERR/case"
+KORVANE_STANDIN_FAIL=JVOpen KORVANE_STANDIN_FEED=$(wpath "$ERR/case") cli windows --jvlink com import --setup
+grep -q '^rc=1$' "$ERR/windows/out/$n.txt" || fail "type mismatch: the import did not fail"
+grep -q 'JVOpenエラー:JV-Link 内部エラーが発生しました。(-401) (HRESULT 0x80020005' "$ERR/windows/out/$n.err" ||
+  fail "type mismatch: the -401 message with the HRESULT not shown"
+iconv -f CP932 -t UTF-8 "$ERR/windows/prog/ErrorLog.txt" | grep -q 'JVOpenの呼び出しに失敗しました（IDispatch::Invoke）：HRESULT 0x80020005 .' ||
+  fail "type mismatch: the method and HRESULT not logged"
+say "result codes: ${#CODES[@]} cases, the refused record, the unregistered component and a type mismatch checked"
+
+# 5. The package: unzipped into a Japanese folder, the quick start of はじめに.txt runs from there
+# (the stand-in is registered, so the JV-Link source is com without any setting).
+if ZIP=$(scripts/package-windows.sh | tail -1); then
+  PKG=$ROOT/$BUILD/package-run/配布
+  rm -rf "$ROOT/$BUILD/package-run"
+  mkdir -p "$PKG"
+  (cd "$PKG" && LC_ALL=C.UTF-8 unzip -q "$ZIP")
+  pok=1
+  for f in korvane2-cli.exe jvsim.exe Korvane2.pdf はじめに.txt; do [ -f "$PKG/Korvane2/$f" ] || { pok=0; say "the package lacks $f"; }; done
+  prun() { (cd "$PKG/Korvane2" && LC_ALL=C.UTF-8 KORVANE_STANDIN_FEED=$(wpath "$ROOT/$BUILD/e2e/feed") wine ./korvane2-cli.exe --yes "$@") >"$PKG/../out.txt" 2>&1; }
+  prun settings && grep -q '^JvLink/Source=com' "$PKG/../out.txt" || { pok=0; say "package: the source is not com"; }
+  prun import --setup || pok=0
+  prun days && grep -q "$(date -d "$TO" +%Y年%m月%d日)" "$PKG/../out.txt" || pok=0
+  prun analyse "$DAY" || pok=0
+  if ((pok)); then
+    say "package: $(unzip -Z1 "$ZIP" | wc -l) entries; its quick start (settings, import, days, analyse) ran in $(LC_ALL=C.UTF-8 wpath "$PKG/Korvane2")"
+  else
+    tail -5 "$PKG/../out.txt"
+    fail "the package's quick start failed"
+  fi
+else
+  fail "scripts/package-windows.sh failed"
+fi
 T3=$(date +%s)
 
 say "installs $((T1 - T0)) s, builds $((T2 - T1)) s, wine runs $((T3 - T2)) s"

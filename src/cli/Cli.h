@@ -5,6 +5,7 @@
 // bad arguments all come from that row. To add a command, write its function (in a file of its
 // own when it is more than a few lines), declare it below and add a row to the table.
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,7 @@
 #include "bets/BetTables.h"
 
 namespace kv {
+class JVLink;
 class TextGrid;
 struct ResultsTab;
 }  // namespace kv
@@ -37,7 +39,8 @@ struct CliContext {
   std::ostream& out;
   std::ostream& err;
   const CliCommand* command = nullptr;  // the row of the command being run
-  bool comJVLink = false;  // --jvlink com: import through the installed component
+  // --jvlink com|replay: this run's JV-Link source (true: com), over the setting [JvLink] Source.
+  std::optional<bool> comJVLink;
   ProgressLine* progress = nullptr;  // the command's own progress steps (ShowProgress)
 };
 
@@ -87,6 +90,11 @@ void PrintResultsTab(std::ostream& out, const ResultsTab& tab);  // RaceCommands
 // tab (what payouts DAY prints).
 int LoadAndPrintPayouts(CliContext& ctx, const std::string& dayName);  // RaceCommands.cpp
 
+// The JV-Link of this run (JVLinkCommand.cpp): the source of --jvlink, else of the settings. Through
+// COM it gets the console window as its parent window and logs to the error log. nullptr, after
+// saying why on err (prefixed with command), where COM is chosen but there is none.
+std::unique_ptr<JVLink> OpenJVLink(CliContext& ctx, const Clock& clock, std::string_view command);
+
 // The program folder's lock for a command that writes the store (import, analyses, rebuild,
 // repair), held until the returned object goes. When another command holds it, that is said on
 // err (prefixed with the command's name) and the returned lock is not held: the command stops
@@ -122,6 +130,7 @@ int CmdSettings(CliContext& ctx);
 int CmdLoad(CliContext& ctx);  // LoadCommand.cpp
 int CmdExport(CliContext& ctx);
 int CmdImport(CliContext& ctx);  // ImportCommand.cpp
+int CmdJVLinkSettings(CliContext& ctx);  // JVLinkCommand.cpp
 
 int CmdAnalyse(CliContext& ctx);      // AnalyseCommands.cpp
 int CmdUnprocessed(CliContext& ctx);  // AnalyseCommands.cpp

@@ -6,6 +6,7 @@
 #include "app/ProgramFolders.h"
 #include "jvlink/DayFileStore.h"
 #include "workbench/DayLoader.h"
+#include "workbench/FeedJVLink.h"
 #include "text/Cp932.h"
 #include "text/Field.h"
 #include "text/TextGrid.h"
@@ -26,6 +27,10 @@ const std::array kCommands = {
                "feed and rebuild the past-run files; DATE is yyyymmddhhnnss, yyyymmdd, yyyy-mm-dd or "
                "\"yyyy/mm/dd [hh:nn:ss]\"",
                CmdImport},
+    CliCommand{"jvlink-settings", "",
+               "open the JV-Link component's settings dialog (JVSetUIProperties), where the service key is "
+               "entered",
+               CmdJVLinkSettings},
     CliCommand{"rebuild", "", "rebuild every past-run file from the day files", CmdRebuild},
     CliCommand{"load", "DAY",
                "load a day as the workbench does and print each race's entry table; when AllRace/ExecComp is "
@@ -167,8 +172,10 @@ std::string UsageText() {
       "  --progress      progress on the error output, one line per step (without it, progress is\n"
       "                  one line rewritten in place when the error output is a terminal, else none);\n"
       "                  results always go to the standard output\n"
-      "  --jvlink com    import through the JV-Link component installed on Windows (COM);\n"
-      "                  the default, replay, serves the feed folder of the settings\n"
+      "  --jvlink com    JV-Link data from the component installed on Windows (COM), for this run\n"
+      "  --jvlink replay JV-Link data from the feed folder of the settings ([JvReplay] FeedDir)\n"
+      "                  (default: the setting [JvLink] Source, else com where the component is\n"
+      "                  registered, else replay)\n"
       "\n"
       "DAY (also the DAY of --from and --to) is a date as yyyymmdd, yyyy-mm-dd or yyyy/mm/dd, or a day\n"
       "name as yyyy年mm月dd日; N is the position of a race in the day's race list, from 1.\n"
@@ -272,6 +279,9 @@ int CmdSettings(CliContext& ctx) {
       case SettingType::Int: value = std::to_string(s.GetInt(d.section, d.key)); break;
       case SettingType::Text: value = ToUtf8(s.GetText(d.section, d.key)); break;
     }
+    // The JV-Link source as this run would take it (the default depends on the system).
+    if (d.section == kJVLinkSection && d.key == kJVLinkSourceKey && !ParseJVLinkSource(value))
+      value = std::string(JVLinkSourceName(ChosenJVLinkSource(s)));
     ctx.out << d.section << '/' << d.key << '=' << value << (s.Has(d.section, d.key) ? "" : "  (default)") << '\n';
   }
   return kExitOk;

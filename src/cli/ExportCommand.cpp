@@ -66,7 +66,7 @@ int CmdExport(CliContext& ctx) {
   fs::path target;
   FileResult written;
   if (kind == ExportKind::Verification) {
-    target = out.empty() ? VerificationCsvProposal(prog, dayName) : fs::path(out);
+    target = out.empty() ? VerificationCsvProposal(prog, dayName) : PathFromUtf8(out);
     written = WriteVerificationCsv(BuildVerificationTable(*day, loaded.raceSlots), target);
   } else {
     const PointRateCsv csv = kind == ExportKind::PointRates ? PointRateCsv::RateAndRank : PointRateCsv::RankOnly;

@@ -1,18 +1,16 @@
 // korvane2-cli import: the accumulated-data import of the "ＪＶデータ取込" dialog on a terminal,
-// run by the same controller over this platform's JV-Link: the feed folder of the settings
-// ([JvReplay] FeedDir), or the one given with --feed for this run; with --jvlink com, the
-// component installed on Windows.
+// run by the same controller over the program folder's JV-Link ([JvLink] Source, or --jvlink):
+// the component installed on Windows, or the feed folder of the settings ([JvReplay] FeedDir);
+// --feed serves the folder it names for this run.
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <ostream>
 #include <system_error>
-#include <thread>
 
 #include "Cli.h"
 #include "TerminalPorts.h"
 #include "workbench/AccumulatedImport.h"
-#include "jvlink/ComJVLink.h"
 #include "jvlink/ReplayJVLink.h"
 #include "jvlink/StartupChecks.h"
 #include "text/Cp932.h"
@@ -113,33 +111,30 @@ int CmdImport(CliContext& ctx) {
   }
 
   std::unique_ptr<JVLink> jv;
-  if (ctx.comJVLink) {
-    if (!feed.empty()) return ImportUsage(ctx, "--feed serves a feed folder; the COM JV-Link has its own data");
-    jv = MakeComJVLink();
-    if (!jv) {
-      ctx.err << "import: the COM JV-Link exists only on Windows\n";
-      return kExitFailed;
-    }
-  } else if (!feed.empty()) {
-    fs::path p(feed);
+  if (!feed.empty()) {
+    if (ctx.comJVLink.value_or(false))
+      return ImportUsage(ctx, "--feed serves a feed folder; the COM JV-Link has its own data");
+    fs::path p = PathFromUtf8(feed);
     if (!p.is_absolute()) p = fs::absolute(p);
     if (std::error_code ec; !fs::is_directory(p, ec)) {
-      ctx.err << "import: the feed folder " << p.string() << " does not exist\n";
+      ctx.err << "import: the feed folder " << PathToUtf8(p) << " does not exist\n";
       return kExitFailed;
     }
     jv = std::make_unique<ReplayJVLink>(PathToUtf8(p), ctx.clock);
   } else {
-    if (const std::string missing = MissingFeedFolderMessage(ctx.program.settings); !missing.empty()) {
+    const bool replay = ctx.comJVLink ? !*ctx.comJVLink : ChosenJVLinkSource(ctx.program.settings) == JVLinkSource::Replay;
+    if (const std::string missing = MissingFeedFolderMessage(ctx.program.settings); replay && !missing.empty()) {
       ctx.err << "import: " << ToUtf8(missing) << '\n';
       return kExitFailed;
     }
     // Without a feed the JV-Link has no data at all: "nothing newer" would be no answer.
-    if (FeedFolder(ctx.program.settings).empty()) {
+    if (replay && FeedFolder(ctx.program.settings).empty()) {
       ctx.err << "import: no feed folder to import from: give it with --feed DIR, or set [JvReplay] FeedDir in "
               << kSettingsFileName << " (nothing was imported)\n";
       return kExitFailed;
     }
-    jv = MakeFeedJVLink(ctx.program.settings, ctx.clock);
+    jv = OpenJVLink(ctx, ctx.clock, "import");
+    if (!jv) return kExitFailed;
   }
   InterruptibleUi ui(ctx.ui);
   if (!CheckJVLinkPresent(*jv, ui)) return kExitFailed;
@@ -158,7 +153,7 @@ int CmdImport(CliContext& ctx) {
   ui.ctrlC = &ctrlC;
   imp.Start();
   while (imp.PollTimerRunning()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kImportPollIntervalMs));
+    WaitPumpingMessages(std::chrono::steady_clock::now() + std::chrono::milliseconds(kImportPollIntervalMs));
     ui.CheckInterrupt();
     imp.PollStatus();
   }
@@ -169,6 +164,7 @@ int CmdImport(CliContext& ctx) {
     case AccumulatedImport::Outcome::Completed:
     case AccumulatedImport::Outcome::NothingNewer:
       return kExitOk;
+    // Refused records (told above) are not imported: the run failed for them.
     default:
       return kExitFailed;
   }

@@ -10,9 +10,9 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <thread>
 
 #include "Cli.h"
+#include "TerminalPorts.h"
 #include "app/ErrorLog.h"
 #include "app/LocalClock.h"
 #include "app/SimulatedClock.h"
@@ -31,13 +31,16 @@ namespace kv::cli {
 
 namespace {
 
-// A workbench on the started program with the feed's JV-Link on `clock`, JV-Link initialised.
+// A workbench on the started program with the program folder's JV-Link on `clock` (the feed's
+// or the component's, as for the import), JV-Link initialised. No workbench (jv null) when that
+// JV-Link cannot be had: said on err.
 struct CliWorkbench {
   std::unique_ptr<JVLink> jv;
   std::unique_ptr<Workbench> wb;
 
   CliWorkbench(CliContext& ctx, Clock& clock) {
-    jv = MakeFeedJVLink(ctx.program.settings, clock);
+    jv = OpenJVLink(ctx, clock, ctx.command ? ctx.command->name : "korvane2-cli");
+    if (!jv) return;
     wb = std::make_unique<Workbench>(ctx.program.folders.prog, ctx.ui, clock, *jv, ctx.desktop);
     StartedProgram started = ctx.program;
     started.problems.clear();  // told already when the program started
@@ -89,6 +92,7 @@ int CmdOdds(CliContext& ctx) {
   if (dayName.empty()) return kExitUsage;
   LocalClock clock;
   CliWorkbench c(ctx, clock);
+  if (!c.jv) return kExitFailed;
   if (!c.Load(ctx, dayName)) return kExitFailed;
   const int n = ParseInt(ctx.args[1]);
   if (n < 1 || n > static_cast<int>(c.wb->RaceList().size()))
@@ -106,6 +110,7 @@ int CmdResults(CliContext& ctx) {
   if (dayName.empty()) return kExitUsage;
   LocalClock clock;
   CliWorkbench c(ctx, clock);
+  if (!c.jv) return kExitFailed;
   if (!c.Load(ctx, dayName)) return kExitFailed;
   const ResultsFetchResult res = c.wb->Live().FetchResults();
   const RaceDayModel& day = *c.wb->Day();
@@ -124,6 +129,7 @@ int CmdChanges(CliContext& ctx) {
   if (dayName.empty()) return kExitUsage;
   LocalClock clock;
   CliWorkbench c(ctx, clock);
+  if (!c.jv) return kExitFailed;
   if (!c.Load(ctx, dayName)) return kExitFailed;
   // Loading today's day has fetched and applied the changes already, as the window does.
   const ChangeFetchResult res = c.wb->Live().FetchChangeInfo();
@@ -181,6 +187,7 @@ int CmdLive(CliContext& ctx) {
   ctx.out << Fmt("%02d:%02d:%02d", t.hour, t.minute, t.second) << " 開始 " << ToUtf8(dayName) << " ×" << speed
           << std::endl;
   CliWorkbench c(ctx, clock);
+  if (!c.jv) return kExitFailed;
   if (!c.Load(ctx, dayName)) return kExitFailed;
   if (c.wb->LoadedDayName() != DayNameFromDate(Fmt("%04d%02d%02d", t.year, t.month, t.day)))
     ctx.err << "korvane2-cli: the day is not the clock's day: the timers fetch nothing\n";
@@ -192,7 +199,7 @@ int CmdLive(CliContext& ctx) {
     clock.Set(FromEpochMs(ms));
     timers.Tick();
     const auto due = realStart + std::chrono::microseconds(static_cast<long long>((ms - startMs) * 1000.0 / speed));
-    if (due > std::chrono::steady_clock::now()) std::this_thread::sleep_until(due);
+    WaitPumpingMessages(due);
   }
   ctx.out << Fmt("%02d:%02d:%02d", end.hour, end.minute, end.second) << " 終了" << std::endl;
   if (const int failed = c.wb->Live().Failures(); failed > 0) {

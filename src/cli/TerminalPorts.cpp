@@ -3,7 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include <csignal>
+#include <thread>
 #include <iostream>
 #include <ostream>
 
@@ -22,6 +27,30 @@ CtrlCWatch::CtrlCWatch() {
 }
 
 CtrlCWatch::~CtrlCWatch() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
+
+void PumpWindowMessages() {
+#ifdef _WIN32
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+#endif
+}
+
+void WaitPumpingMessages(std::chrono::steady_clock::time_point until) {
+#ifdef _WIN32
+  for (;;) {
+    PumpWindowMessages();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    // Wakes as soon as a message arrives, else at the moment.
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left.count()), QS_ALLINPUT);
+  }
+#else
+  std::this_thread::sleep_until(until);
+#endif
+}
 
 bool CtrlCWatch::Take() {
   if (!gInterrupted) return false;

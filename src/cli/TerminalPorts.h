@@ -82,6 +82,13 @@ inline void ShowProgress(ProgressLine* progress, const std::string& utf8) {
   if (progress) progress->Show(utf8);
 }
 
+// Runs the window messages waiting on this thread. On Windows the JV-Link component downloads
+// and shows its dialogs through the calling thread's message queue, so every wait of a command
+// that uses it lets them run; elsewhere there are none.
+void PumpWindowMessages();
+// Waits until `until`, letting window messages run meanwhile (never a bare sleep on Windows).
+void WaitPumpingMessages(std::chrono::steady_clock::time_point until);
+
 class TerminalUi : public UiPort {
  public:
   TerminalUi(std::ostream& err, bool assumeYes, ProgressLine& progress)
@@ -100,7 +107,7 @@ class TerminalUi : public UiPort {
   void ProgressBar(int, int) override {}
   void ProgressHide() override { progress_.Clear(); }
   void BusyCursor(bool) override {}
-  void ProcessMessages() override {}
+  void ProcessMessages() override { PumpWindowMessages(); }
 
  private:
   void Line(const char* prefix, const std::string& cp932);
@@ -117,7 +124,7 @@ class TerminalUi : public UiPort {
 class QuietUi : public NoProgressUi {
  public:
   using NoProgressUi::NoProgressUi;
-  void ProcessMessages() override {}
+  void ProcessMessages() override { PumpWindowMessages(); }
 };
 
 // Ctrl-C while the object lives: the first press is remembered instead of ending the program, so

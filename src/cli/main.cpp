@@ -5,11 +5,19 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cwchar>
+#endif
+
 #include "Cli.h"
 #include "TerminalPorts.h"
 #include "app/LocalClock.h"
 #include "app/Startup.h"
 #include "compare/RaceRanking.h"
+#include "text/Cp932.h"
 
 namespace {
 
@@ -18,16 +26,59 @@ int Usage(std::ostream& os, int code) {
   return code;
 }
 
+// The arguments as UTF-8. On Windows they are read as UTF-16 from the command line: the char
+// arguments are in the system's code page, which cannot hold every name of a folder.
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+#ifdef _WIN32
+  int n = 0;
+  if (LPWSTR* w = ::CommandLineToArgvW(::GetCommandLineW(), &n)) {
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) {
+      std::string utf8;
+      kv::Utf16ToUtf8(std::string_view(reinterpret_cast<const char*>(w[i]), std::wcslen(w[i]) * sizeof(wchar_t)),
+                      false, utf8);
+      out.push_back(std::move(utf8));
+    }
+    ::LocalFree(w);
+    return out;
+  }
+#endif
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+#ifdef _WIN32
+// Everything is printed as UTF-8. The console is told so while the program runs (and given its
+// own code page back at the end), so Japanese text shows in cmd.exe and PowerShell whatever
+// their code page; a pipe or a file gets the same UTF-8 bytes.
+class Utf8Console {
+ public:
+  Utf8Console() : previous_(::GetConsoleOutputCP()) {
+    if (previous_ != 0) ::SetConsoleOutputCP(CP_UTF8);
+  }
+  ~Utf8Console() {
+    if (previous_ != 0) ::SetConsoleOutputCP(previous_);
+  }
+
+ private:
+  UINT previous_;
+};
+#endif
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv0) {
   using namespace kv;
   using namespace kv::cli;
+#ifdef _WIN32
+  const Utf8Console console;
+#endif
+  const std::vector<std::string> argv = Utf8Arguments(argc, argv0);
+  argc = static_cast<int>(argv.size());
   IgnoreFileSizeSignal();  // a full file-size limit fails the write with a message, not the program
 
   std::optional<fs::path> home;
   bool assumeYes = false;
-  bool comJVLink = false;
+  std::optional<bool> comJVLink;
   bool progressAsked = false;
   std::string command;
   std::vector<std::string> args;
@@ -39,9 +90,9 @@ int main(int argc, char** argv) {
       args.push_back(a);
     } else if (a == "--home") {
       if (i + 1 >= argc) return Usage(std::cerr, kExitUsage);
-      home = fs::path(argv[++i]);
+      home = PathFromUtf8(argv[++i]);
     } else if (a.starts_with("--home=")) {
-      home = fs::path(a.substr(7));
+      home = PathFromUtf8(a.substr(7));
     } else if (a == "--jvlink" || a.starts_with("--jvlink=")) {
       std::string kind;
       if (a == "--jvlink") {
@@ -100,8 +151,7 @@ int main(int argc, char** argv) {
   ProgressAwareStdout results(progress);
   TerminalUi ui(std::cerr, assumeYes, progress);
   TerminalDesktop desktop;
-  CliContext ctx{program, clock, ui, desktop, std::move(args), std::cout, std::cerr, cmd};
-  ctx.comJVLink = comJVLink;
+  CliContext ctx{program, clock, ui, desktop, std::move(args), std::cout, std::cerr, cmd, comJVLink};
   ctx.progress = &progress;
   return cmd->run(ctx);
 }

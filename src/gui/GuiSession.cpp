@@ -97,7 +97,15 @@ GuiSession::GuiSession(fs::path progDir, UiPort* ui, const ClockOptions& clock)
   }
   Settings settings(progDir_);
   (void)settings.Load();  // a problem with the file is reported by the workbench's start-up
-  jv_ = MakeFeedJVLink(settings, *clock_);
+  // The component's dialogs belong to the main window once it is there.
+  ComJVLinkOptions com;
+  com.parentWindow = [this]() -> std::intptr_t { return window_ ? static_cast<std::intptr_t>(window_->winId()) : 0; };
+  jv_ = MakeJVLink(ChosenJVLinkSource(settings), settings, *clock_, std::move(com));
+  if (!jv_) {
+    // com named by the settings on a system without COM: the feed serves instead.
+    ui_->Warning(J("JV-Link（COM）はWindowsでのみ使えます。データフォルダのJV-Linkを使います。"));
+    jv_ = MakeFeedJVLink(settings, *clock_);
+  }
   wb_ = std::make_unique<Workbench>(progDir_, *ui_, *clock_, *jv_, desktop_);
 }
 
@@ -109,7 +117,11 @@ bool GuiSession::Start() {
   if (!CheckJVLinkPresent(*jv_, *ui_)) return false;
   QApplication::setApplicationName(QString::fromLatin1(kProgramTitle));
   if (!wb_->Start()) return false;
-  if (const std::string missing = MissingFeedFolderMessage(wb_->GetSettings()); !missing.empty()) ui_->Warning(missing);
+  const Settings& settings = wb_->GetSettings();
+  if (const std::string bad = BadJVLinkSourceMessage(settings); !bad.empty()) ui_->Warning(bad);
+  if (const std::string missing = MissingFeedFolderMessage(settings);
+      !missing.empty() && ChosenJVLinkSource(settings) == JVLinkSource::Replay)
+    ui_->Warning(missing);
   window_ = std::make_unique<MainWindow>(*wb_, ui_ == &qtUi_ ? &qtUi_ : nullptr);
   window_->PlaceFromSettings();
   if (clockOptions_.Simulated()) window_->ShowSimulatedClock(clockOptions_.speed);

@@ -2,9 +2,37 @@
 // 32-bit in-process COM server with a hand-written IDispatch (no type library) under the
 // component's ProgID, serving the replay feed folder named by the environment variable
 // KORVANE_STANDIN_FEED (the feed format of the README; inject.txt scripts result codes). It
-// takes the component's method names, parameter kinds and result codes: strings as BSTR,
-// numbers as long, out-parameters by reference; records as UTF-16 text with their CP932 length
-// in the size out-parameter. It never ships.
+// never ships.
+//
+// It copies the interface as its public specification documents it (JV-Link interface
+// specification, Windows edition: the signatures of the methods and properties, and the result
+// code table that the program's result messages reproduce), never the program's own adapter:
+//   JVInit(sid As String) As Long                                   0 or -101..-103
+//   JVSetUIProperties() As Long                                     0, -100, -101
+//   JVOpen(dataspec As String, fromtime As String, option As Long,
+//          ByRef readcount As Long, ByRef downloadcount As Long,
+//          ByRef lastfiletimestamp As String) As Long               0, -1, -2, -1xx..-5xx
+//   JVStatus() As Long                                              files downloaded, or < 0
+//   JVRead(ByRef buff As String, ByRef size As Long,
+//          ByRef filename As String) As Long                        > 0: the size in bytes of the
+//          data set in buff ("バッファにセットしたデータのサイズ"); 0 end; -1 next file; -3 still
+//          downloading; < -3 error. size is the caller's buffer size: the component does not
+//          change it. buff is a String, so the record's Shift-JIS bytes reach the caller as
+//          UTF-16 text; the result counts the bytes, not the characters.
+//   JVRTOpen(dataspec As String, key As String) As Long             0, -1, errors as JVOpen
+//   JVCancel()                                                      no result
+//   JVClose() As Long                                               0
+//   m_JVLinkVersion (String property, read)                         e.g. "0490"
+//   ParentHWnd (Long property, written by the caller before JVOpen/JVRTOpen)
+// Strings are BSTR, Long is VT_I4, ByRef arguments arrive as VT_BYREF variants; a call with the
+// wrong count or kind of arguments fails as IDispatch does (DISP_E_BADPARAMCOUNT,
+// DISP_E_TYPEMISMATCH).
+//
+// Environment switches for the tests:
+//   KORVANE_STANDIN_FILLS_SIZE=1  a lenient component that also writes the record's byte count
+//                                 into size (callers must not depend on either behaviour);
+//   KORVANE_STANDIN_FAIL=METHOD   that method's calls fail with DISP_E_TYPEMISMATCH, as a
+//                                 call with an argument of the wrong type would.
 #include <objbase.h>
 #include <oleauto.h>
 #include <olectl.h>
@@ -31,7 +59,7 @@ std::atomic<long> g_objects{0};
 std::atomic<long> g_locks{0};
 
 enum Dispid : DISPID {
-  kInit = 1, kSetUI, kOpen, kStatus, kRead, kRTOpen, kCancel, kClose, kVersion,
+  kInit = 1, kSetUI, kOpen, kStatus, kRead, kRTOpen, kCancel, kClose, kVersion, kParentHWnd,
 };
 
 struct Name {
@@ -41,7 +69,7 @@ struct Name {
 constexpr Name kNames[] = {
     {L"JVInit", kInit},   {L"JVSetUIProperties", kSetUI}, {L"JVOpen", kOpen},   {L"JVStatus", kStatus},
     {L"JVRead", kRead},   {L"JVRTOpen", kRTOpen},         {L"JVCancel", kCancel}, {L"JVClose", kClose},
-    {L"m_JVLinkVersion", kVersion},
+    {L"m_JVLinkVersion", kVersion}, {L"ParentHWnd", kParentHWnd},
 };
 
 std::string Utf8Of(const wchar_t* w, size_t n) {
@@ -55,8 +83,8 @@ BSTR BstrOfUtf8(const std::string& utf8) {
   return ::SysAllocStringLen(reinterpret_cast<const OLECHAR*>(u16.data()), static_cast<UINT>(u16.size() / 2));
 }
 
-std::string FeedFolder() {
-  const wchar_t* v = ::_wgetenv(L"KORVANE_STANDIN_FEED");
+std::string Env(const wchar_t* name) {
+  const wchar_t* v = ::_wgetenv(name);
   return v ? Utf8Of(v, std::wcslen(v)) : std::string();
 }
 
@@ -95,7 +123,12 @@ bool SetString(VARIANT* v, const std::string& utf8) {
 
 class ReplayComponent : public IDispatch {
  public:
-  ReplayComponent() : replay_(FeedFolder(), clock_) { ++g_objects; }
+  ReplayComponent()
+      : fillsSize_(Env(L"KORVANE_STANDIN_FILLS_SIZE") == "1"),
+        failing_(Env(L"KORVANE_STANDIN_FAIL")),
+        replay_(Env(L"KORVANE_STANDIN_FEED"), clock_) {
+    ++g_objects;
+  }
   virtual ~ReplayComponent() { --g_objects; }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -140,6 +173,28 @@ class ReplayComponent : public IDispatch {
                                    UINT* argErr) override {
     if (!p) return E_INVALIDARG;
     if (p->cNamedArgs > 0 && !(flags & DISPATCH_PROPERTYPUT)) return DISP_E_NONAMEDARGS;
+    for (const Name& n : kNames)
+      if (n.id == id && !failing_.empty() && Utf8Of(n.name, std::wcslen(n.name)) == failing_) {
+        if (argErr) *argErr = 0;
+        return DISP_E_TYPEMISMATCH;
+      }
+    if (id == kParentHWnd) {
+      if (flags & DISPATCH_PROPERTYPUT) {
+        if (p->cArgs != 1 || p->cNamedArgs != 1 || p->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT)
+          return DISP_E_PARAMNOTFOUND;
+        long hwnd = 0;
+        if (!LongArg(&p->rgvarg[0], hwnd)) return DISP_E_TYPEMISMATCH;
+        parentHWnd_ = hwnd;
+        return S_OK;
+      }
+      if (!(flags & DISPATCH_PROPERTYGET) || p->cArgs != 0) return DISP_E_MEMBERNOTFOUND;
+      if (result) {
+        ::VariantInit(result);
+        result->vt = VT_I4;
+        result->lVal = parentHWnd_;
+      }
+      return S_OK;
+    }
     if (id == kVersion) {
       if (!(flags & DISPATCH_PROPERTYGET) || p->cArgs != 0) return DISP_E_MEMBERNOTFOUND;
       if (result) {
@@ -208,12 +263,15 @@ class ReplayComponent : public IDispatch {
         if (Arg(p, 0)->vt != (VT_BSTR | VT_BYREF)) return bad(0);
         if (Arg(p, 1)->vt != (VT_I4 | VT_BYREF)) return bad(1);
         if (Arg(p, 2)->vt != (VT_BSTR | VT_BYREF)) return bad(2);
+        // size is the caller's buffer: a record longer than it is the replay's -402.
         const long buffer = *Arg(p, 1)->plVal;
-        const kv::JVReadResult r = replay_.JVRead(buffer > 0 ? static_cast<int>(buffer) : 110000);
+        const kv::JVReadResult r = replay_.JVRead(static_cast<int>(buffer > 0 ? buffer : 0));
+        // The result: the bytes of the record as set (its Shift-JIS length), never its UTF-16
+        // length; the record itself goes out as text.
         code = r.code;
         SetString(Arg(p, 0), r.code > 0 ? kv::ToUtf8(r.record) : std::string());
-        SetLong(Arg(p, 1), r.code > 0 ? static_cast<long>(r.record.size()) : 0);
-        SetString(Arg(p, 2), r.fileName);
+        if (fillsSize_) SetLong(Arg(p, 1), r.code > 0 ? static_cast<long>(r.record.size()) : 0);
+        SetString(Arg(p, 2), kv::ToUtf8(r.fileName));
         return S_OK;
       }
       case kRTOpen: {
@@ -238,6 +296,9 @@ class ReplayComponent : public IDispatch {
   }
 
   std::atomic<ULONG> refs_{1};
+  const bool fillsSize_;
+  const std::string failing_;  // the method whose calls fail (UTF-8), or empty
+  long parentHWnd_ = 0;
   kv::LocalClock clock_;
   kv::ReplayJVLink replay_;
 };

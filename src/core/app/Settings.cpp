@@ -53,6 +53,9 @@ const std::array kDefs = {
     SettingDef{"PrintZoom", "ratio", T::Int, "1", B::Literal, "print preview zoom choice", 0, 0},
     SettingDef{"JvDataGet", "LastTime", T::Text, "", B::Literal,
                "time of the last JV data import, yyyy/mm/dd hh:nn:ss (absent: the import starts in set-up mode)", 0, 0},
+    SettingDef{"JvLink", "Source", T::Text, "", B::Literal,
+               "where JV-Link data come from: com (the installed component) or replay (the feed folder); "
+               "absent: com where the component is registered, else replay", 0, 0},
     SettingDef{"JvDataGet", "KakuteiOzGet", T::Bool, "1", B::Literal,
                "import final odds with the accumulated data", 0, 0},
     SettingDef{"Dir", "yoso", T::Text, "ylzh", B::ProgDir, "folder of the predicted-payout data (stored only)", 0, 0},

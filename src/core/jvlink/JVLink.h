@@ -40,6 +40,10 @@ class JVLink {
   virtual int JVRTOpen(const std::string& dataspec, const std::string& key) = 0;
   virtual void JVCancel() = 0;
   virtual int JVClose() = 0;
+
+  // Why the last call answered -401 when the call itself failed rather than the component (the
+  // COM adapter: the HRESULT in hex and its system text), CP932; empty otherwise.
+  virtual std::string CallFailureDetail() const { return {}; }
 };
 
 // The software identifier passed to JVInit.

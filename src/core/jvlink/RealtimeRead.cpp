@@ -42,15 +42,45 @@ std::string StoredOddsLine(std::string_view record) {
 int CloseOdds(const RealtimeContext& ctx) {
   const int r = ctx.jv.JVClose();
   ctx.ui.BusyCursor(false);
-  if (r != 0) ShowAndLog(ctx, JVResultMessage("JVClose", r));
+  if (r != 0) ShowAndLog(ctx, JVCallMessage(ctx.jv, "JVClose", r));
   return r;
 }
 
+constexpr size_t kRefusedNamed = 5;
+
+// The records one fetch's store refused: each logged with its file, the first few kept for the
+// summary.
+class Refusals {
+ public:
+  void Note(const RealtimeContext& ctx, std::string_view record, const StoreResult& s, const std::string& file) {
+    ++count_;
+    Log(ctx, s.message + (file.empty() ? std::string() : J("：") + file));
+    if (named_.size() < kRefusedNamed)
+      named_.push_back(std::string(record.substr(0, std::min<size_t>(record.size(), 2))) + " " + file + " " + s.message);
+  }
+  int Count() const { return count_; }
+  // "取込めないレコードが3件ありました：SE f.txt …／…", or empty when none.
+  std::string Summary() const {
+    if (count_ == 0) return {};
+    std::string text = J("取込めないレコードが") + std::to_string(count_) + J("件ありました：");
+    for (size_t i = 0; i < named_.size(); ++i) text += (i ? J("／") : std::string()) + named_[i];
+    if (static_cast<size_t>(count_) > named_.size())
+      text += J("／ほか") + std::to_string(count_ - static_cast<int>(named_.size())) + J("件");
+    return text;
+  }
+
+ private:
+  int count_ = 0;
+  std::vector<std::string> named_;
+};
+
 // A store outcome that ends the loop: a file that cannot be written or is damaged. A malformed
-// record is logged and skipped.
-bool StoreFailed(const RealtimeContext& ctx, const StoreResult& s, std::string& failure, bool show) {
+// record is noted and skipped.
+bool StoreFailed(const RealtimeContext& ctx, const StoreResult& s, std::string& failure, bool show,
+                 Refusals* refusals = nullptr, std::string_view record = {}, const std::string& file = {}) {
   if (s.outcome == StoreOutcome::Rejected) {
-    Log(ctx, s.message);
+    if (refusals) refusals->Note(ctx, record, s, file);
+    else Log(ctx, s.message);
     return false;
   }
   if (s.outcome != StoreOutcome::Failed) return false;
@@ -82,9 +112,10 @@ OddsFetchResult FetchRaceOdds(const RealtimeContext& ctx, std::string_view raceK
   res.openCode = ctx.jv.JVRTOpen("0B30", std::string(raceKey));
   if (res.openCode != 0) {
     const std::string prefix = manual ? race + J("R:ｵｯｽﾞ取得エラー：") : race + "R:";
-    ShowAndLog(ctx, prefix + JVResultMessage("JVRTOpen", res.openCode));
+    ShowAndLog(ctx, prefix + JVCallMessage(ctx.jv, "JVRTOpen", res.openCode));
   } else {
     DayFileStore store(ctx.progDir);
+    Refusals refusals;
     for (;;) {
       ctx.ui.ProcessMessages();
       if (Cancelled(ctx)) {
@@ -95,12 +126,12 @@ OddsFetchResult FetchRaceOdds(const RealtimeContext& ctx, std::string_view raceK
       if (rd.code > 0) {
         const StoreResult s = store.Store(StoreWriter::RealtimeOdds, rd.record);
         if (s.stored()) res.storedLines.push_back(StoredOddsLine(rd.record));
-        if (StoreFailed(ctx, s, res.failure, true)) break;
+        if (StoreFailed(ctx, s, res.failure, true, &refusals, rd.record, rd.fileName)) break;
       } else if (rd.code == 0) {
         break;
       } else if (rd.code < -3) {
         res.readCode = rd.code;
-        ShowAndLog(ctx, JVResultMessage("JVRead", rd.code));
+        ShowAndLog(ctx, JVCallMessage(ctx.jv, "JVRead", rd.code));
         break;
       }
       // -1, -2, -3: go on
@@ -109,6 +140,8 @@ OddsFetchResult FetchRaceOdds(const RealtimeContext& ctx, std::string_view raceK
       const StoreResult f = store.Flush();
       (void)StoreFailed(ctx, f, res.failure, true);
     }
+    res.refused = refusals.Count();
+    if (res.refused > 0) ShowAndLog(ctx, race + "R:" + refusals.Summary());
   }
   res.closeCode = CloseOdds(ctx);
 
@@ -125,9 +158,10 @@ ResultsFetchResult FetchDayResults(const RealtimeContext& ctx, std::string_view 
     // nothing to store and nothing gone wrong.
   } else if (res.openCode != 0) {
     ctx.ui.Beep();
-    Log(ctx, JVResultMessage("JVRTOpen", res.openCode));
+    Log(ctx, JVCallMessage(ctx.jv, "JVRTOpen", res.openCode));
   } else {
     DayFileStore store(ctx.progDir);
+    Refusals refusals;
     for (;;) {
       ctx.ui.ProcessMessages();
       if (Cancelled(ctx)) {
@@ -138,12 +172,12 @@ ResultsFetchResult FetchDayResults(const RealtimeContext& ctx, std::string_view 
       if (rd.code > 0) {
         const StoreResult s = store.Store(StoreWriter::RealtimeResults, rd.record);
         res.stored += s.stored();
-        if (StoreFailed(ctx, s, res.failure, false)) break;
+        if (StoreFailed(ctx, s, res.failure, false, &refusals, rd.record, rd.fileName)) break;
       } else if (rd.code == 0) {
         break;
       } else if (rd.code < -3) {
         res.readCode = rd.code;
-        Log(ctx, JVResultMessage("JVRead", rd.code));
+        Log(ctx, JVCallMessage(ctx.jv, "JVRead", rd.code));
         break;
       }
     }
@@ -151,6 +185,8 @@ ResultsFetchResult FetchDayResults(const RealtimeContext& ctx, std::string_view 
       const StoreResult f = store.Flush();
       (void)StoreFailed(ctx, f, res.failure, false);
     }
+    res.refused = refusals.Count();
+    if (res.refused > 0) Log(ctx, refusals.Summary());
   }
   // Closing (results): a beep says the results are in; a failure goes to the log.
   auto close = [&ctx] {
@@ -158,7 +194,7 @@ ResultsFetchResult FetchDayResults(const RealtimeContext& ctx, std::string_view 
     if (r == 0)
       ctx.ui.Beep();
     else
-      Log(ctx, JVResultMessage("JVClose", r));
+      Log(ctx, JVCallMessage(ctx.jv, "JVClose", r));
     return r;
   };
   res.closeCode = close();
@@ -178,10 +214,11 @@ ChangeFetchResult FetchChangeInfo(const RealtimeContext& ctx, std::string_view d
     // No change announced yet: nothing to store and nothing to report.
   } else if (res.openCode != 0) {
     ctx.ui.Beep();
-    ctx.ui.Status(std::string(raceLabel) + J("R:開催速報データ取得エラー：") + JVResultMessage("JVRTOpen", res.openCode));
+    ctx.ui.Status(std::string(raceLabel) + J("R:開催速報データ取得エラー：") + JVCallMessage(ctx.jv, "JVRTOpen", res.openCode));
     failed = true;
   } else {
     DayFileStore store(ctx.progDir);
+    Refusals refusals;
     for (;;) {
       ctx.ui.ProcessMessages();
       if (Cancelled(ctx)) {
@@ -193,6 +230,7 @@ ChangeFetchResult FetchChangeInfo(const RealtimeContext& ctx, std::string_view d
         if (Fld(rd.record, kHdr_RecordType.pos, kHdr_RecordType.len) != "TC") continue;
         const StoreResult s = store.Store(StoreWriter::ChangeInfo, rd.record);
         res.stored += s.stored();
+        if (s.outcome == StoreOutcome::Rejected) refusals.Note(ctx, rd.record, s, rd.fileName);
         if (s.outcome == StoreOutcome::Failed) {
           res.failure = s.message;
           ctx.ui.Status(s.message);
@@ -203,7 +241,7 @@ ChangeFetchResult FetchChangeInfo(const RealtimeContext& ctx, std::string_view d
         break;
       } else if (rd.code < -3) {
         res.readCode = rd.code;
-        ctx.ui.Status(JVResultMessage("JVRead", rd.code));
+        ctx.ui.Status(JVCallMessage(ctx.jv, "JVRead", rd.code));
         failed = true;
         break;
       }
@@ -215,6 +253,14 @@ ChangeFetchResult FetchChangeInfo(const RealtimeContext& ctx, std::string_view d
         failed = true;
       }
     }
+    res.refused = refusals.Count();
+    if (res.refused > 0 && !failed) {
+      // Unlike the change fetch's other failures, refused records are logged too: they are data
+      // lost unless fetched again.
+      ctx.ui.Status(refusals.Summary());
+      Log(ctx, refusals.Summary());
+      failed = true;
+    }
   }
   // Change-information failures are never logged: the status line is their only trace, so it
   // keeps the message instead of being cleared over it.
@@ -222,7 +268,7 @@ ChangeFetchResult FetchChangeInfo(const RealtimeContext& ctx, std::string_view d
   ctx.ui.ProcessMessages();
   res.closeCode = ctx.jv.JVClose();
   if (res.closeCode != 0)
-    ctx.ui.Status(JVResultMessage("JVClose", res.closeCode));
+    ctx.ui.Status(JVCallMessage(ctx.jv, "JVClose", res.closeCode));
   else if (!silent)
     ctx.ui.Beep();
   return res;

@@ -8,6 +8,10 @@
 //   results  error log only (a failed results fetch never covers the status line)
 //   changes  status line only
 //
+// Records the store refuses are never dropped without a word: each is logged with its JV-Link file,
+// the fetch counts them and is not ok() (the timers fetch again), and one line names the count
+// and the first few (kind, file, reason) where the fetch reports (the change fetch logs it too).
+//
 // The read loops let window messages run between records (timers may fire, the user may press
 // Cancel in the import dialog) and stop when the import's cancel flag is up.
 //
@@ -50,10 +54,13 @@ struct OddsFetchResult {
   bool cancelled = false;
   // The odds records stored, as stored (header bytes zeroed, no CR LF), in arrival order.
   std::vector<std::string> storedLines;
-  // CP932: a day file that could not be written (or a malformed record); also in the log.
+  // CP932: a day file that could not be written; also in the log.
   std::string failure;
+  int refused = 0;  // records the store refused (told on the status line and in the log)
   // The race's odds were read completely and stored.
-  bool ok() const { return openCode == 0 && readCode == 0 && closeCode == 0 && !cancelled && failure.empty(); }
+  bool ok() const {
+    return openCode == 0 && readCode == 0 && closeCode == 0 && !cancelled && failure.empty() && refused == 0;
+  }
 };
 
 // The status-line name of a race from its 16-byte race key: the short venue name of characters
@@ -74,7 +81,10 @@ struct ResultsFetchResult {
   bool cancelled = false;
   int stored = 0;       // records stored (RA, SE, HR)
   std::string failure;  // CP932: a day file that could not be written; also in the log
-  bool ok() const { return openCode == 0 && readCode == 0 && closeCode == 0 && !cancelled && failure.empty(); }
+  int refused = 0;      // records the store refused (logged)
+  bool ok() const {
+    return openCode == 0 && readCode == 0 && closeCode == 0 && !cancelled && failure.empty() && refused == 0;
+  }
 };
 
 // Fetches the day's results (date: 8 digits yyyymmdd) into the day files: JVRTOpen("0B12",
@@ -91,7 +101,10 @@ struct ChangeFetchResult {
   bool cancelled = false;
   int stored = 0;       // TC records stored
   std::string failure;  // CP932: the change file could not be written
-  bool ok() const { return openCode == 0 && readCode == 0 && closeCode == 0 && !cancelled && failure.empty(); }
+  int refused = 0;      // records the store refused (status line and log)
+  bool ok() const {
+    return openCode == 0 && readCode == 0 && closeCode == 0 && !cancelled && failure.empty() && refused == 0;
+  }
 };
 
 // Fetches the day's change information (date: 8 digits) into "CHG/<day>.TC": status line

@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "jvlink/JVLink.h"
 #include "text/Cp932.h"
 
 namespace kv {
@@ -205,6 +206,20 @@ std::string JVResultMessage(std::string_view method, int code) {
     }
   }
   return text + "(" + std::to_string(code) + ")";
+}
+
+std::string ServiceKeyAdvice() {
+  return J("サービスキーはJV-Link設定（ＪＶデータ取込の「JV-Link設定」、コマンドラインでは korvane2-cli "
+           "jvlink-settings）で入力してください。");
+}
+
+std::string JVCallMessage(const JVLink& jv, std::string_view method, int code) {
+  std::string text = JVResultMessage(method, code);
+  if (code == -401) {
+    if (const std::string detail = jv.CallFailureDetail(); !detail.empty()) text += " " + detail;
+  }
+  if (code == -303 && (method == "JVOpen" || method == "JVRTOpen")) text += " " + ServiceKeyAdvice();
+  return text;
 }
 
 }  // namespace kv

@@ -10,4 +10,14 @@ namespace kv {
 // does not list, or an unknown operation, gives only "(code)".
 std::string JVResultMessage(std::string_view method, int code);
 
+class JVLink;
+
+// The message for the result of a call made on jv: JVResultMessage, then what the user needs
+// beyond it — the adapter's detail when the call itself failed (-401 with its HRESULT), and for
+// an open refused for want of a service key (-303) where the key is entered.
+std::string JVCallMessage(const JVLink& jv, std::string_view method, int code);
+
+// Where the service key is entered: the component's settings dialog.
+std::string ServiceKeyAdvice();
+
 }  // namespace kv

@@ -147,9 +147,10 @@ void AccumulatedImport::WriteSetting(std::string_view key, std::string_view valu
   if (!r) ui_.Warning(ToCp932(r.error));
 }
 
-void AccumulatedImport::JVLinkSettings() {
+bool AccumulatedImport::JVLinkSettings() {
   const int code = jv_.JVSetUIProperties();
-  if (code != 0) ui_.Info(J("JVSetUIPropertiesエラー：") + JVResultMessage("JVSetUIProperties", code));
+  if (code != 0) ui_.Info(J("JVSetUIPropertiesエラー：") + JVCallMessage(jv_, "JVSetUIProperties", code));
+  return code == 0;
 }
 
 void AccumulatedImport::Start() {
@@ -176,6 +177,7 @@ void AccumulatedImport::Start() {
   finalDays_.clear();
   filesRead_ = 0;
   rejected_ = 0;
+  firstRefused_.clear();
   readCount_ = downloadCount_ = 0;
   outcome_ = Outcome::Failed;  // until it is known to have ended otherwise
   shownFailure_.clear();
@@ -201,7 +203,7 @@ void AccumulatedImport::Start() {
     return;
   }
   if (open.code != 0) {
-    ui_.Info(J("JVOpenエラー:") + JVResultMessage("JVOpen", open.code));
+    ui_.Info(J("JVOpenエラー:") + JVCallMessage(jv_, "JVOpen", open.code));
     CloseReadCycle();
     return;
   }
@@ -211,7 +213,7 @@ void AccumulatedImport::Start() {
     CloseReadCycle();
     return;
   }
-  SetStatus(J("JVOpen正常:") + JVResultMessage("JVOpen", open.code));
+  SetStatus(J("JVOpen正常:") + JVCallMessage(jv_, "JVOpen", open.code));
   SetStatus(Fmt("ReadCount:%d, DownloadCount:%d", readCount_, downloadCount_));
   if (downloadCount_ > 0) {
     SetStatus(J("ダウンロード中・・・"));
@@ -231,7 +233,7 @@ void AccumulatedImport::PollStatus() {
   if (!timer_ || phase_ != Phase::Downloading || asking_) return;
   const int n = jv_.JVStatus();
   if (n < 0) {
-    ui_.Info(J("JVStatusエラー:") + JVResultMessage("JVStatus", n));
+    ui_.Info(J("JVStatusエラー:") + JVCallMessage(jv_, "JVStatus", n));
     SetTimer(false);
     CloseReadCycle();
     return;
@@ -284,7 +286,7 @@ void AccumulatedImport::ReadLoop() {
     const JVReadResult r = jv_.JVRead(kReadBufferOdds);
     if (r.code > 0) {
       ++recordInFile;
-      if (!StoreRecord(r.record)) break;
+      if (!StoreRecord(r.record, r.fileName)) break;
     } else if (r.code == -1) {
       recordInFile = 0;
       ++filesRead_;
@@ -298,7 +300,7 @@ void AccumulatedImport::ReadLoop() {
       std::string where;
       if (!r.fileName.empty())
         where = J("（") + r.fileName + J("の") + Fmt("%d", recordInFile + 1) + J("件目のレコード）");
-      const std::string message = J("JVReadエラー:") + JVResultMessage("JVRead", r.code) + where;
+      const std::string message = J("JVReadエラー:") + JVCallMessage(jv_, "JVRead", r.code) + where;
       LogError(message);
       ui_.Info(message);
       break;
@@ -323,19 +325,37 @@ void AccumulatedImport::Finish(bool flushed) {
     SetBar(ImportBar::PastRun, 0, GetBar(ImportBar::PastRun).maximum);
     return;
   }
-  if (const std::optional<DateTime> t = ParseJVTime(lastFileTimestamp_); t && !cancelled_) {
+  // Refused records keep "LastTime" where it was: the next import reads them again (a record the
+  // store cannot take today may be taken once the program or the data is corrected).
+  if (const std::optional<DateTime> t = ParseJVTime(lastFileTimestamp_); t && !cancelled_ && rejected_ == 0) {
     SetFromDate(*t);
     WriteSetting(kImportLastTimeKey, fromDateText_);
   }
   SetBar(ImportBar::PastRun, 0, GetBar(ImportBar::PastRun).maximum);
   SetStatus(J("データ作成が完了しました。"));
-  if (!cancelled_) outcome_ = Outcome::Completed;
-  if (rejected_ > 0)
-    ui_.Warning(J("取込めないレコードが") + Fmt("%d", rejected_) + J("件ありました。理由は") + kErrorLogFileName +
-                J("に記録しました。"));
+  if (!cancelled_) outcome_ = rejected_ > 0 ? Outcome::Refused : Outcome::Completed;
+  if (rejected_ > 0) ReportRefused();
 }
 
-bool AccumulatedImport::StoreRecord(std::string_view record) {
+void AccumulatedImport::ReportRefused() {
+  std::vector<std::string> named;
+  for (const RefusedRecord& r : firstRefused_)
+    named.push_back(r.kind + " " + (r.file.empty() ? J("（ファイル名なし）") : r.file) + " " + r.reason);
+  const int more = rejected_ - static_cast<int>(firstRefused_.size());
+  if (more > 0) named.push_back(J("ほか") + Fmt("%d", more) + J("件"));
+  auto join = [&named](const std::string& sep) {
+    std::string out;
+    for (const std::string& n : named) out += (out.empty() ? "" : sep) + n;
+    return out;
+  };
+  const std::string summary = J("取込めないレコードが") + Fmt("%d", rejected_) + J("件ありました。");
+  const std::string kept = J("前回取込日時（") + FormatLastTime(fromDate_) +
+                           J("）は進めていません。次回の取込で同じ期間を読み直します。");
+  LogError(summary + kept + " " + join(J("／")));
+  ui_.Warning(summary + J("理由は") + kErrorLogFileName + J("に記録しました。") + "\r\n" + join("\r\n") + "\r\n" + kept);
+}
+
+bool AccumulatedImport::StoreRecord(std::string_view record, const std::string& jvFile) {
   const StoreResult s = store_->Store(StoreWriter::Import, record, {startDate_, finalOdds_});
   switch (s.outcome) {
     case StoreOutcome::Stored:
@@ -347,11 +367,15 @@ bool AccumulatedImport::StoreRecord(std::string_view record) {
       return true;
     case StoreOutcome::Skipped:
       return true;
-    case StoreOutcome::Rejected:
+    case StoreOutcome::Rejected: {
       ++rejected_;
-      pendingLog_.push_back(s.message);  // logged in batches: one write per batch, not per record
+      std::string kind(record.substr(0, std::min<size_t>(record.size(), 2)));
+      if (firstRefused_.size() < kImportRefusedNamed) firstRefused_.push_back({kind, jvFile, s.message});
+      // Logged in batches: one write per batch, not per record.
+      pendingLog_.push_back(s.message + (jvFile.empty() ? std::string() : J("：") + jvFile));
       if (pendingLog_.size() >= kLogBatch) FlushLog();
       return true;
+    }
     case StoreOutcome::Failed:
       break;
   }
@@ -400,7 +424,7 @@ void AccumulatedImport::CloseReadCycle() {
   phase_ = Phase::Idle;
   lock_.Release();
   if (code != 0)
-    ui_.Info(J("JVCloseエラー:") + JVResultMessage("JVClose", code));
+    ui_.Info(J("JVCloseエラー:") + JVCallMessage(jv_, "JVClose", code));
   else
     ui_.Beep();
 }

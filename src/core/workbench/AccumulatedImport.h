@@ -21,7 +21,8 @@
 // JVRead, so the cancel button works while reading. The store session is flushed whenever
 // reading stops (end, error or cancel), so records stored before a stop stay stored.
 // "LastTime" is written only after a complete, uncancelled read whose records all reached the
-// disk and whose past-run build succeeded: any other import is repeated from the same from-date.
+// disk, none refused by the store, and whose past-run build succeeded: any other import is
+// repeated from the same from-date, so refused records are fetched again by the next run.
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,7 @@ inline constexpr const char* kImportFinalOddsKey = "KakuteiOzGet";
 inline constexpr const char* kImportDataSpec = "RACEDIFN";
 inline constexpr int kImportFirstUseDays = 731;  // the first import reaches this far back
 inline constexpr int kImportPollIntervalMs = 10;
+inline constexpr size_t kImportRefusedNamed = 5;  // refused records named on screen and in the log
 
 // ---- date texts ------------------------------------------------------------------------------
 
@@ -83,7 +85,13 @@ class AccumulatedImport {
  public:
   enum class Phase { Idle, Downloading, Reading };
   // How the last import ended.
-  enum class Outcome { NotRun, NothingNewer, Completed, Cancelled, Failed };
+  // Refused: every file was read but the store refused records; what it took is stored and the
+  // past runs are built, but "LastTime" stays where it was.
+  enum class Outcome { NotRun, NothingNewer, Completed, Refused, Cancelled, Failed };
+  // A record the store refused: its kind (record type), the JV-Link file it came in, and why.
+  struct RefusedRecord {
+    std::string kind, file, reason;  // CP932
+  };
   struct BarState {
     int position = 0;
     int maximum = 100;
@@ -113,8 +121,8 @@ class AccumulatedImport {
   void SetFinalOdds(bool on, bool remember = true);
 
   // ---- commands ----
-  // "JV-Link設定".
-  void JVLinkSettings();
+  // "JV-Link設定": the component's settings dialog; false when it answered an error (shown).
+  bool JVLinkSettings();
   // "データ取込". Does nothing while an import is running; refused (Outcome::Failed, the user
   // told) while another command holds the program folder's lock.
   void Start();
@@ -133,6 +141,8 @@ class AccumulatedImport {
   int DownloadCount() const { return downloadCount_; }
   int FilesRead() const { return filesRead_; }
   int RejectedRecords() const { return rejected_; }
+  // The first kImportRefusedNamed refused records of the last import.
+  const std::vector<RefusedRecord>& FirstRefused() const { return firstRefused_; }
   long long StartDate() const { return startDate_; }
   // Race-file names (day name + ".jvRA") of the days that received an RA record of kind "7",
   // sorted, each once.
@@ -149,7 +159,8 @@ class AccumulatedImport {
   void ReadLoop();
   void CloseReadCycle();
   // Stores one record; false when the import must stop (a file error).
-  bool StoreRecord(std::string_view record);
+  bool StoreRecord(std::string_view record, const std::string& jvFile);
+  void ReportRefused();
   // Writes the store session's files; false when one could not be written (shown).
   bool FlushStore();
   bool BuildPastRuns();
@@ -185,6 +196,7 @@ class AccumulatedImport {
   int downloadCount_ = 0;
   int filesRead_ = 0;
   int rejected_ = 0;
+  std::vector<RefusedRecord> firstRefused_;
   long long startDate_ = 0;
   std::string lastFileTimestamp_;
   std::vector<std::string> finalDays_;

@@ -191,6 +191,7 @@ OddsFetchResult LiveDay::FetchRaceOdds(int slot, OddsFetchMode mode) {
     line += J(" 失敗");
     ++failures_;
   }
+  if (res.refused > 0) line += J(" 取込めない") + Fmt("%d", res.refused) + J("件");
   Event(line);
   return res;
 }
@@ -313,8 +314,8 @@ ResultsFetchResult LiveDay::FetchResults() {
     for (int r = 0; r < kMaxRaces; ++r) payouts += !day->IsRaceSlotEmpty(r) && !IsBlank(Fld(day->Payout(r), kHdr_Year));
     const std::string outcome = res.openCode == -1 ? J("未発表") : res.ok() ? Fmt("%d", res.stored) + J("件") : J("失敗");
     failures_ += res.openCode != -1 && !res.ok();
-    Event(J("結果情報 ") + outcome + J(" 払戻") +
-          Fmt("%d", payouts) + J("ﾚｰｽ"));
+    Event(J("結果情報 ") + outcome + J(" 払戻") + Fmt("%d", payouts) + J("ﾚｰｽ") +
+          (res.refused > 0 ? J(" 取込めない") + Fmt("%d", res.refused) + J("件") : std::string()));
   }
   wb_.Ui().BusyCursor(false);
   resultsEnabled_ = true;

@@ -448,19 +448,64 @@ TEST(ImportMadeData, LineTextsPerRecordType) {
             J("3連単確定ｵｯｽﾞ:09R/2011年04月30日.jvO6"));
 }
 
-TEST_F(ImportFixture, RejectedRecordIsLoggedAndTheImportGoesOn) {
+TEST_F(ImportFixture, RefusedRecordsAreNamedTheImportGoesOnAndLastTimeStaysForTheRerun) {
+  const std::string shortRa = RA(1).substr(0, 600) + "\r\n";
+  std::string badDateHr = HR(3);
+  PutFld(badDateHr, kHdr_Date, "2011O430");
+  for (int run = 0; run < 2; ++run) {  // the rerun reads the same files again and refuses the same
+    OpenReads(1);
+    jv.AddRecord(shortRa, "20110502180000-01-RACE.jvd");
+    jv.AddRecord(RA(2), "20110502180000-01-RACE.jvd");
+    jv.AddRecord(badDateHr, "20110502180000-02-PAY.jvd");
+    jv.AddReadCode(0);
+    ui.Clear();
+    imp->Start();
+    std::string from;
+    for (const auto& c : jv.calls)
+      if (c.op == "JVOpen") from = c.arg2;
+    EXPECT_EQ(from, "20110429100000") << run;
+    EXPECT_EQ(imp->GetOutcome(), AccumulatedImport::Outcome::Refused);
+    EXPECT_EQ(imp->RejectedRecords(), 2);
+    ASSERT_EQ(imp->FirstRefused().size(), 2u);
+    EXPECT_EQ(imp->FirstRefused()[1].kind, "HR");
+    EXPECT_EQ(imp->FirstRefused()[1].file, "20110502180000-02-PAY.jvd");
+    // What was good is stored and built; "LastTime" does not pass the refused records.
+    EXPECT_EQ(view.made.back(), J("開催:2011年04月30日東京02R"));
+    EXPECT_EQ(view.status.back(), J("データ作成が完了しました。"));
+    EXPECT_EQ(LastTime(), "2011/04/29 10:00:00");
+    const std::vector<std::string> warnings = ui.Texts(Kind::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    const std::string w = ToUtf8(warnings[0]);
+    EXPECT_TRUE(w.starts_with("取込めないレコードが2件ありました。理由はErrorLog.txtに記録しました。\r\n"
+                              "RA 20110502180000-01-RACE.jvd RAレコードの長さが不正です（602バイト")) << w;
+    EXPECT_NE(w.find("\r\nHR 20110502180000-02-PAY.jvd HRレコードの日付が不正です（2011O430）"), std::string::npos) << w;
+    EXPECT_TRUE(w.ends_with("前回取込日時（2011/04/29 10:00:00）は進めていません。次回の取込で同じ期間を読み直します。")) << w;
+    MakeImport();
+  }
+  // Each refused record has its line (reason and file), the summary names the first ones.
+  const std::string log = ToUtf8(ErrorLogText());
+  EXPECT_NE(log.find("HRレコードの日付が不正です（2011O430）：20110502180000-02-PAY.jvd\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("取込めないレコードが2件ありました。前回取込日時（2011/04/29 10:00:00）は進めていません。"
+                     "次回の取込で同じ期間を読み直します。 RA 20110502180000-01-RACE.jvd RAレコードの長さが不正です"),
+            std::string::npos) << log;
+
+  // Once the data are sound the same from-date imports and "LastTime" moves on.
   OpenReads(1);
-  std::string shortRa = RA(1).substr(0, 600) + "\r\n";
-  jv.AddRecord(shortRa);
-  jv.AddRecord(RA(2));
+  jv.AddRecord(RA(1), "20110502180000-01-RACE.jvd");
   jv.AddReadCode(0);
   imp->Start();
-  EXPECT_EQ(imp->RejectedRecords(), 1);
-  EXPECT_NE(ErrorLogText().find(J("【エラー】09:30:15：")), std::string::npos);
-  EXPECT_EQ(view.made, std::vector<std::string>{J("開催:2011年04月30日東京02R")});
-  EXPECT_EQ(view.status.back(), J("データ作成が完了しました。"));
+  EXPECT_EQ(imp->GetOutcome(), AccumulatedImport::Outcome::Completed);
   EXPECT_EQ(LastTime(), "2011/05/02 18:00:00");
-  EXPECT_EQ(ui.Texts(Kind::Warning).size(), 1u);
+}
+
+TEST_F(ImportFixture, OnlyTheFirstRefusedRecordsAreNamedTheRestCounted) {
+  OpenReads(1);
+  for (int i = 0; i < 8; ++i) jv.AddRecord(RA(1 + i).substr(0, 100) + "\r\n", "F.jvd");
+  jv.AddReadCode(0);
+  imp->Start();
+  EXPECT_EQ(imp->FirstRefused().size(), kImportRefusedNamed);
+  const std::string w = ToUtf8(ui.Texts(Kind::Warning).at(0));
+  EXPECT_NE(w.find("\r\nほか3件\r\n"), std::string::npos) << w;
 }
 
 TEST_F(ImportFixture, ManyRejectedRecordsAreAllLoggedInOrderAfterTheStartUpLines) {
@@ -476,7 +521,7 @@ TEST_F(ImportFixture, ManyRejectedRecordsAreAllLoggedInOrderAfterTheStartUpLines
   EXPECT_TRUE(log.starts_with(J("ソフト起動：")));
   size_t lines = 0, last = 0;
   for (size_t at = 0; (at = log.find(J("【エラー】09:30:15："), at)) != std::string::npos; ++at, ++lines) last = at;
-  EXPECT_EQ(lines, static_cast<size_t>(n));
+  EXPECT_EQ(lines, static_cast<size_t>(n) + 1);  // one per record, then the summary
   EXPECT_TRUE(log.ends_with("\r\n"));
   EXPECT_EQ(log.find("\r\n", last) + 2, log.size());
 }

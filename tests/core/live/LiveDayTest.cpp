@@ -204,6 +204,27 @@ TEST(AutomaticOddsFetch, FailuresAreLoggedAndTheQueueGoesOnAndTriesOnceMore) {
   EXPECT_EQ(r.ui.status, "");
 }
 
+TEST(AutomaticOddsFetch, RefusedRecordsAreNamedAndTheRaceGetsItsSecondChance) {
+  LiveBench b({{kTokyo, 11, "1525"}});
+  std::vector<std::string> events;
+  b.wb.Live().SetEventSink([&events](const std::string& line) { events.push_back(ToUtf8(line)); });
+  b.jv.AddRecord(O1(kTokyo, 11).substr(0, 100) + "\r\n", "0B30-x.txt");
+  b.At(15, 15, 0);
+  const std::vector<std::string> lines = b.ErrorLines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_TRUE(lines[0].starts_with("【エラー】15:15:00：O1レコードの長さが不正です（102バイト")) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with("：0B30-x.txt")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("【エラー】15:15:00：東京11R:取込めないレコードが1件ありました：O1 0B30-x.txt O1レコード"))
+      << lines[1];
+  ASSERT_FALSE(events.empty());
+  EXPECT_TRUE(events.back().ends_with(" 失敗 取込めない1件")) << events.back();
+  // Not a complete fetch: the race is fetched once more at its second chance.
+  b.jv.AddRecord(O1(kTokyo, 11, "0042"));
+  for (int s = 1; s <= 10; ++s) b.At(15, 15, s);
+  EXPECT_EQ(b.OddsOpens().size(), 2u);
+  EXPECT_DOUBLE_EQ(b.wb.Day()->OutData(0).WinOdds[0], 4.2);
+}
+
 TEST(ManualOddsFetch, FetchesTheSelectedRaceOrNothingWithoutASelection) {
   LiveBench b;
   b.wb.SelectRace(2);
