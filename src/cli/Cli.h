@@ -29,7 +29,7 @@ struct CliCommand;
 // arguments. Output for the user goes to out as UTF-8, problems to err.
 struct CliContext {
   StartedProgram& program;
-  const Clock& clock;
+  Clock& clock;  // the computer's, or the simulated clock of --clock
   UiPort& ui;
   Desktop& desktop;
   std::vector<std::string> args;  // the arguments after the command name
@@ -37,6 +37,7 @@ struct CliContext {
   std::ostream& err;
   const CliCommand* command = nullptr;  // the row of the command being run
   bool comJVLink = false;  // --jvlink com: import through the installed component
+  bool clockGiven = false;  // --clock: the clock is simulated
 };
 
 // Exit codes.

@@ -1,7 +1,7 @@
 // korvane2-cli import: the accumulated-data import of the "ＪＶデータ取込" dialog on a terminal,
 // run by the same controller over this platform's JV-Link: the feed folder of the settings
-// ([JvReplay] FeedDir), or the one given with --feed for this run; with --jvlink com, the
-// component installed on Windows.
+// ([JvReplay] FeedDir), or the one given with --feed (which becomes the setting when none is
+// set); with --jvlink com, the component installed on Windows.
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -17,6 +17,7 @@
 #include "jvlink/StartupChecks.h"
 #include "text/Cp932.h"
 #include "workbench/FeedJVLink.h"
+#include "workbench/Workbench.h"
 
 namespace kv::cli {
 
@@ -119,9 +120,21 @@ int CmdImport(CliContext& ctx) {
       return kExitFailed;
     }
     jv = std::make_unique<ReplayJVLink>(PathToUtf8(p), ctx.clock);
+    // The first feed given becomes the program folder's feed: the real-time fetches of odds,
+    // results and changes (and later imports) read it without --feed.
+    if (FeedFolder(ctx.program.settings).empty()) {
+      if (const FileResult w = ctx.program.settings.WriteText(kFeedSection, kFeedKey, PathToCp932(p)); w)
+        ctx.out << "import: the feed folder " << PathToUtf8(p) << " is now the program folder's feed ([" << kFeedSection
+                << "] " << kFeedKey << ")\n";
+      else
+        ctx.err << "import: the feed folder could not be remembered: " << w.error << '\n';
+    }
   } else {
-    if (const std::string missing = MissingFeedFolderMessage(ctx.program.settings); !missing.empty()) {
-      ctx.err << "import: " << ToUtf8(missing) << '\n';
+    // No feed set, or one that has gone: said as such, not as "nothing newer".
+    if (const std::string problem = FeedFolderProblem(ctx.program.settings); !problem.empty()) {
+      ctx.err << "import: " << ToUtf8(problem) << '\n';
+      if (const std::string missing = MissingFeedFolderMessage(ctx.program.settings); !missing.empty())
+        ctx.err << "import: " << ToUtf8(missing) << '\n';
       return kExitFailed;
     }
     jv = MakeFeedJVLink(ctx.program.settings, ctx.clock);
