@@ -104,9 +104,19 @@ std::vector<Snapshot> Snapshots(const Race& race, bool dense) {
   }
   const int* offs = dense ? denseOffsets : sparseOffsets;
   const int count = dense ? 8 : 3;
+  bool beforeOpening = false;
   for (int k = 0; k < count; ++k) {
     const int at = race.postTime - offs[k];
-    if (at < 9 * 60) continue;  // sales open at nine
+    if (at < 9 * 60) {  // sales open at nine
+      beforeOpening = true;
+      continue;
+    }
+    // The first odds of a race whose sales start at the opening are those announced at nine.
+    if (beforeOpening && at > 9 * 60 && race.postTime > 9 * 60) {
+      times.push_back({race.date, 9 * 60});
+      toPost.push_back(race.postTime - 9 * 60);
+      beforeOpening = false;
+    }
     times.push_back({race.date, at});
     toPost.push_back(offs[k]);
   }

@@ -159,9 +159,9 @@ TEST(LiveCommandLine, APastDayReplayedOnADatedClock) {
   EXPECT_EQ(Count(out, " 失敗"), 0) << out;
   EXPECT_EQ(err.find("not the clock's day"), std::string::npos) << err;
 
-  // The feed gone: each fetch says so, not "nothing newer".
+  // The feed gone: each fetch says so, not "nothing newer", and the command fails.
   fs::rename(feed, dir / "moved");
-  ASSERT_EQ(run("--clock \"2025-12-06 17:30\" results 20251206"), 0) << err;
+  ASSERT_EQ(run("--clock \"2025-12-06 17:30\" results 20251206"), 1) << err;
   EXPECT_GE(Count(out + err, "フィードフォルダがありません: " + feed.string()), 1) << out << err;
   EXPECT_EQ((out + err).find("最新のデータがありません"), std::string::npos) << out << err;
   fs::rename(dir / "moved", feed);

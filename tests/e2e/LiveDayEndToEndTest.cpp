@@ -307,9 +307,10 @@ TEST(LiveDayEndToEnd, APastDayReplayedOnItsDatedClockServesNothingBeforeItWasPub
     timers.Tick();
     if (s % 60 != 0) continue;
     const std::string now = Fmt("%02d%02d", clock.now.hour, clock.now.minute);
-    for (int r : wb.RaceSlots())
-      if (!IsBlank(Fld(day.Payout(r), kHdr_Year)))
-        ASSERT_GT(now, std::string(Fld(day.Race(r), kRA_PostTime))) << Fld(day.Race(r), kHdr_RaceKey);
+    for (int r : wb.RaceSlots()) {
+      if (IsBlank(Fld(day.Payout(r), kHdr_Year))) continue;
+      ASSERT_GT(now, std::string(Fld(day.Race(r), kRA_PostTime))) << Fld(day.Race(r), kHdr_RaceKey);
+    }
   }
 
   // Every record read was published by the moment it was read.
