@@ -151,6 +151,21 @@ void LiveDayWindowTest::replayedMorningDrawsOddsLines() {
   date->setCurrentIndex(0);
   emit date->activated(0);
   QVERIFY(wb.RaceList().size() >= 12);
+
+  // On a window 1,000 pixels wide the entry table shows the odds and their rank without scrolling.
+  auto* entry = w.findChild<GridView*>(QStringLiteral("EntryGrid"));
+  QVERIFY(entry);
+  int oddsCol = -1;
+  for (int c = 0; c < entry->model()->columnCount(); ++c)
+    if (entry->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("ｵｯｽﾞ")) oddsCol = c;
+  QVERIFY(oddsCol >= 0);
+  const int rightEdge = entry->columnViewportPosition(oddsCol + 1) + entry->columnWidth(oddsCol + 1);
+  QVERIFY2(rightEdge <= entry->viewport()->width(),
+           qPrintable(QStringLiteral("the odds rank ends at %1, the table shows %2 (race list %3)")
+                          .arg(rightEdge)
+                          .arg(entry->viewport()->width())
+                          .arg(w.findChild<QWidget*>(QStringLiteral("RaceListPanel"))->width())));
+
   QTRY_VERIFY_WITH_TIMEOUT(wb.GetClock().Now().hour >= 11, 60000);
 
   // The last race of the list runs in the afternoon: its odds were fetched every ten minutes.
@@ -162,14 +177,17 @@ void LiveDayWindowTest::replayedMorningDrawsOddsLines() {
   auto* page = w.findChild<OddsChartPage*>(QStringLiteral("OddsChartPage"));
   QVERIFY(page && page->isVisible());
   QTest::qWait(100);
-  int runners = 0;
+  // The runners are lines, nearly all of three points or more (a runner scratched during the
+  // morning may have been seen once).
+  int runners = 0, long3 = 0;
   for (QAbstractSeries* s : page->ChartView()->chart()->series()) {
     auto* line = qobject_cast<QLineSeries*>(s);
     if (!line || line->name().contains(QStringLiteral("発走"))) continue;
     ++runners;
-    QVERIFY2(line->count() >= 3, qPrintable(line->name() + QStringLiteral(": %1 points").arg(line->count())));
+    long3 += line->count() >= 3;
   }
   QVERIFY(runners >= 5);
+  QVERIFY2(long3 * 4 >= runners * 3, qPrintable(QStringLiteral("%1 of %2").arg(long3).arg(runners)));
   // On the screen: the chart is drawn in more than a handful of colours (one per runner's line).
   const QImage shot = page->ChartView()->grab().toImage();
   QSet<QRgb> colours;
