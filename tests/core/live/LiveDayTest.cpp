@@ -246,7 +246,7 @@ TEST(OddsHistoryFetch, EveryIntervalTheRacesNotStartedGoIntoTheirHistoryOnly) {
   b.At(9, 59, 59);
   EXPECT_TRUE(b.OddsOpens("0B31").empty());
   for (int race = 1; race <= 3; ++race) {
-    b.jv.AddRecord(O1(kTokyo, race, "0040"));
+    b.jv.AddRecord(O1(kTokyo, race, "0400"));
     b.jv.AddReadCode(0);
   }
   b.At(10, 0, 0);
@@ -263,6 +263,14 @@ TEST(OddsHistoryFetch, EveryIntervalTheRacesNotStartedGoIntoTheirHistoryOnly) {
   EXPECT_FALSE(fs::exists(DataFilePath(b.dir.path(), b.dayName + ".jvO1"), ec));
   EXPECT_TRUE(b.ui.Texts(Kind::Status).empty());
   EXPECT_EQ(b.events, std::vector<std::string>{"10:00:00 ｵｯｽﾞ推移取得 3/3ﾚｰｽ 記録3件"});
+  // The chart of a race whose own odds are not fetched yet ranks the runners by the latest kept
+  // odds: horse 2 (12.0) is the favourite.
+  b.wb.SelectRace(1);
+  const OddsMovement m = b.wb.SelectedOddsMovement();
+  ASSERT_EQ(m.lines.size(), 2u);
+  EXPECT_EQ(m.lines[0].horse, 2);
+  EXPECT_EQ(m.lines[0].popularity, 1);
+  EXPECT_DOUBLE_EQ(m.lines[1].currentOdds, 40.0);
 
   // Between two boundaries nothing; at 10:10 race 1 (10:05) is off: the two others only, and a
   // skipped boundary (the window was busy) is caught up once.
