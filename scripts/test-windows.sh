@@ -19,6 +19,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
+. scripts/wine-crash.sh
 BUILD=${KORVANE_WIN_BUILD:-build/windows}
 LINUX_BUILD=${KORVANE_TEST_BUILD:-build/test}
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -26,45 +27,23 @@ say() { echo "test-windows: $*"; }
 T0=$(date +%s)
 
 # ---- packages ---------------------------------------------------------------------------------
-PACKAGES=(cmake ninja-build googletest g++-mingw-w64-i686-posix wine wine32:i386)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  say "installing ${missing[*]}"
-  dpkg --print-foreign-architectures | grep -qx i386 || $SUDO dpkg --add-architecture i386
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+# mingw-w64 and wine; where this kernel does not execute 32-bit code, qemu's i386 emulator.
+scripts/setup-wine.sh
 T1=$(date +%s)
-
-# Wine runs the 32-bit programs only where the kernel executes 32-bit code. On a system without
-# that (a kernel built without IA32 emulation) every wine call fails with "Exec format error":
-# the cross-build of the programs is then all that can be checked here, and the script says so.
-WINE_RUNS=1
-if ! probe=$(wine --version 2>&1); then
-  if ! grep -q "Exec format error" <<<"$probe"; then
-    say "wine does not start: $probe"
-    exit 1
-  fi
-  WINE_RUNS=0
-fi
 
 # ---- builds -----------------------------------------------------------------------------------
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-# -O1: the programs run a small world; the compile time is what counts here.
+# -O1: the programs run a small world; the compile time is what counts here. -g1: line tables, so
+# a crash's addresses can be named (scripts/wine-crash.sh).
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DKORVANE_TESTS=ON "${LAUNCHER[@]}" >/dev/null
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1" -DKORVANE_TESTS=ON "${LAUNCHER[@]}" >/dev/null
 # Every core test program but the two of the comparison engine (pure arithmetic, the slowest to
 # build and run): the end-to-end run below holds its output to the Linux build's byte for byte.
 TESTS=()
 for d in tests/core/*/; do
   case $(basename "$d") in compare | rank) ;; *) TESTS+=("test_$(basename "$d")") ;; esac
 done
-# Test programs that cannot run here are not built.
-((WINE_RUNS)) || TESTS=()
 cmake --build "$BUILD" -j"$(nproc)" --target korvane2-cli jvsim replay_component "${TESTS[@]}"
 
 LCLI=$LINUX_BUILD/src/cli/korvane2-cli
@@ -82,21 +61,37 @@ LSIM=$ROOT/$LSIM
 WCLI=$ROOT/$BUILD/src/cli/korvane2-cli.exe
 WSIM=$ROOT/$BUILD/src/sim/jvsim.exe
 T2=$(date +%s)
+FAILED=0
+fail() { say "FAILED: $*"; FAILED=$((FAILED + 1)); }
+
+# 0. No thread_local object with a destructor. This toolchain's thread-local storage (emulated,
+# on a winpthreads key) is freed at a thread's exit before the destructors registered for the
+# thread's objects run, so such a destructor works on freed memory: a heap corruption at the exit
+# of every worker thread that used it. The destructors are registered through
+# __cxa_thread_atexit, which a program links only when it has such an object.
+for exe in "$WCLI" "$WSIM" "$BUILD"/tests/*.exe; do
+  [ -f "$exe" ] || continue
+  if i686-w64-mingw32-nm "$exe" | grep -q '___cxa_thread_atexit$'; then
+    fail "${exe##*/} holds a thread_local object with a destructor (torn down after its storage at a thread's exit)"
+  fi
+done
 
 # ---- wine -------------------------------------------------------------------------------------
 export WINEPREFIX=$ROOT/$BUILD/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export ASAN_OPTIONS=detect_leaks=0
 unset DISPLAY WAYLAND_DISPLAY
-if ((!WINE_RUNS)); then
-  say "this system does not execute 32-bit programs ($(grep -m1 "Exec format error" <<<"$probe")):"
-  say "the Windows programs compiled (the test programs were not built); the checks under wine were SKIPPED"
-  say "installs $((T1 - T0)) s, builds $((T2 - T1)) s"
-  exit 0
-fi
 [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
 wpath() { winepath -w "$1" 2>/dev/null; }
-FAILED=0
-fail() { say "FAILED: $*"; FAILED=$((FAILED + 1)); }
+# Fails the check when the Windows program EXE crashed: RC its exit status, ERR its error output.
+crashed() {
+  local what=$1 exe=$2 rc=$3 err=$4 lines
+  if lines=$(wine_crashed "$err") || wine_crash_status "$rc"; then
+    fail "$what CRASHED under wine (exit status $rc): ${lines:-no message}"
+    wine_symbolize "$exe" "$err"
+    return 0
+  fi
+  return 1
+}
 
 # 1. The core's test programs. Left out: what holds only on a case-sensitive file system (two
 # folders whose names differ in case), POSIX path forms ("/srv/k2"), and tests that build a
@@ -112,7 +107,12 @@ LIST
 for t in "${TESTS[@]}"; do
   exe=$BUILD/tests/$t.exe
   [ -f "$exe" ] || continue
-  if ! out=$(wine "$exe" --gtest_brief=1 --gtest_filter="$FILTER" 2>&1); then
+  rc=0
+  wine "$exe" --gtest_brief=1 --gtest_filter="$FILTER" >"$BUILD/tests/$t.out" 2>&1 || rc=$?
+  out=$(cat "$BUILD/tests/$t.out")
+  if crashed "$t" "$exe" "$rc" "$BUILD/tests/$t.out"; then
+    echo "$out" | tail -20
+  elif ((rc)); then
     echo "$out" | tail -40
     fail "$t"
   else
@@ -147,6 +147,7 @@ cli() {
     (cd "$dir" && "$LCLI" --home prog --yes "$@" >"out/$n.txt" 2>"out/$n.err") || rc=$?
   else
     (cd "$dir" && wine "$WCLI" --home prog --yes "$@" >"out/$n.txt" 2>"out/$n.err") || rc=$?
+    crashed "korvane2-cli.exe $*" "$WCLI" "$rc" "$dir/out/$n.err" || true
   fi
   sed -i 's/\r$//' "$dir/out/$n.txt" "$dir/out/$n.err"
   echo "rc=$rc" >>"$dir/out/$n.txt"

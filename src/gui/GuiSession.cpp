@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "Feed.h"
+#include "GuiFonts.h"
 #include "MainWindow.h"
 #include "ScreenFit.h"
 #include "app/Settings.h"
@@ -145,8 +146,12 @@ bool SetUpApplication(QApplication& app) {
   // Fusion draws the grids' heading colours, which the platform styles may ignore.
   QApplication::setStyle(QStringLiteral("Fusion"));
   InstallScreenFit(app);
+  InstallShippedFonts(QCoreApplication::applicationDirPath());
   auto* qt = new QTranslator(&app);
-  if (!qt->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+  // Qt's own folder, else the "translations" folder beside the program (the Windows package).
+  if (!qt->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+      !qt->load(QStringLiteral("qtbase_ja"), QCoreApplication::applicationDirPath() + QStringLiteral("/translations")))
+    return false;
   QApplication::installTranslator(qt);
   return true;
 }

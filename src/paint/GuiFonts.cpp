@@ -1,5 +1,7 @@
 #include "GuiFonts.h"
 
+#include <QDir>
+#include <QFontDatabase>
 #include <QStringList>
 
 namespace kv::gui {
@@ -12,19 +14,39 @@ QFont MakeFont(const QStringList& families, int pointSize, bool bold) {
   f.setBold(bold);
   return f;
 }
+
+// Windows' own Japanese fonts first there; the IPA fonts (Linux's, or those shipped beside the
+// program when Windows lacks its own, as under wine) in the second place.
+#ifdef _WIN32
+const QStringList kFixedFamilies = {QStringLiteral("MS Gothic"), QStringLiteral("IPAGothic"), QStringLiteral("Monospace")};
+const QStringList kProportionalFamilies = {QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
+                                           QStringLiteral("Sans Serif")};
+#else
+const QStringList kFixedFamilies = {QStringLiteral("IPAGothic"), QStringLiteral("MS Gothic"), QStringLiteral("Monospace")};
+const QStringList kProportionalFamilies = {QStringLiteral("IPAPGothic"), QStringLiteral("MS PGothic"),
+                                           QStringLiteral("Sans Serif")};
+#endif
 }  // namespace
 
+int InstallShippedFonts(const QString& appDir) {
+  if (QFontDatabase::hasFamily(kFixedFamilies.front()) && QFontDatabase::hasFamily(kProportionalFamilies.front()))
+    return 0;
+  int added = 0;
+  const QDir fonts(QDir(appDir).filePath(QStringLiteral("fonts")));
+  for (const QString& file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files))
+    if (QFontDatabase::addApplicationFont(fonts.filePath(file)) >= 0) ++added;
+  return added;
+}
+
 QFont FixedFont(int pointSize, bool bold) {
-  QFont f = MakeFont({QStringLiteral("IPAGothic"), QStringLiteral("MS Gothic"), QStringLiteral("Monospace")},
-                     pointSize, bold);
+  QFont f = MakeFont(kFixedFamilies, pointSize, bold);
   f.setStyleHint(QFont::TypeWriter);
   f.setFixedPitch(true);
   return f;
 }
 
 QFont ProportionalFont(int pointSize, bool bold) {
-  QFont f = MakeFont({QStringLiteral("IPAPGothic"), QStringLiteral("MS PGothic"), QStringLiteral("Sans Serif")},
-                     pointSize, bold);
+  QFont f = MakeFont(kProportionalFamilies, pointSize, bold);
   f.setStyleHint(QFont::SansSerif);
   return f;
 }

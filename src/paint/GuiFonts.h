@@ -7,6 +7,10 @@
 
 namespace kv::gui {
 
+// Adds the fonts shipped in appDir/fonts (the IPA fonts of the Windows package) when the
+// system lacks the first choice of either font; the number added.
+int InstallShippedFonts(const QString& appDir);
+
 QFont FixedFont(int pointSize = 9, bool bold = false);
 QFont ProportionalFont(int pointSize = 9, bool bold = false);
 QFont GridFont(CellFont kind, int pointSize, bool bold = false);

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 
+#include "app/CompanionFolders.h"
 #include "app/ErrorLog.h"
 #include "text/Format.h"
 
@@ -37,6 +38,7 @@ StartedProgram StartProgram(const fs::path& prog, const Clock& clock) {
   for (const fs::path& dir : {p.folders.prog, p.folders.csv, p.folders.chg}) RemoveStaleTempFiles(dir, false);
   RemoveStaleTempFilesOncePerDay(p.folders, clock.Now());
   if (FileResult r = p.settings.Load(); !r) p.problems.push_back(r.error);
+  else DiscoverCompanionFolders(p.settings, SystemMachineRegistry(), p.problems);
   if (FileResult r = WriteStartupLog(ErrorLogPath(prog), clock.Now(), prog); !r) p.problems.push_back(r.error);
   return p;
 }

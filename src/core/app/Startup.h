@@ -24,8 +24,9 @@ struct StartedProgram {
 
 // Creates the missing data folders under prog, reads the settings and writes the start-up
 // lines of the error log (its older lines trimmed). prog is the program folder
-// (ChooseProgramFolder). The companion programs' folders (section "Dir") are not looked up:
-// this platform has no install registry, so they stay as the user set them in the folder menu.
+// (ChooseProgramFolder). The companion programs' folders (section "Dir") that are not set are
+// looked up where their installers record them (DiscoverCompanionFolders); where the platform
+// has no such record they stay as the user sets them in the folder menu.
 StartedProgram StartProgram(const fs::path& prog, const Clock& clock);
 
 }  // namespace kv

@@ -7,6 +7,7 @@
 
 #include "RecordingPorts.h"
 #include "TempDir.h"
+#include "app/CompanionFolders.h"
 #include "app/ProgramFolders.h"
 #include "app/Startup.h"
 #include "app/ErrorLog.h"
@@ -126,3 +127,38 @@ TEST(ProgramFolders, StartUpRemovesTemporaryFilesOfKilledWritesOnly) {
   EXPECT_FALSE(fs::exists(inData)) << "the next day's first start searches it";
 }
 #endif
+
+// The installers' records fill only the folders the user has not set; the time-series odds
+// program's data lie in its "Data" folder; a missing record stores nothing.
+TEST(CompanionFolders, EmptySettingsAreFilledFromTheInstallersRecords) {
+  TempDir dir;
+  Settings settings(dir.path());
+  ASSERT_TRUE(settings.Load());
+  ASSERT_TRUE(settings.WriteText("Dir", "mycompi", "D:\\mine"));  // set by the user: kept
+  std::vector<std::string> asked;
+  const MachineRegistryRead registry = [&](std::string_view key, std::string_view value) -> std::string {
+    asked.push_back(std::string(key));
+    EXPECT_EQ(value, "Inno Setup: App Path");
+    if (key.ends_with("Tavoro投票プラグイン２_is1")) return "C:\\Program Files\\投票２";
+    if (key.ends_with("Mirevan_is1")) return "C:\\Mirevan";
+    if (key.ends_with("Pelsoro_is1")) return "C:\\Pelsoro";
+    return "";  // the earlier plug-in is not installed
+  };
+  std::vector<std::string> problems;
+  DiscoverCompanionFolders(settings, registry, problems);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(settings.ReadText("Dir", "TavoroTohyo2", ""), ToCp932("C:\\Program Files\\投票２"));
+  EXPECT_EQ(settings.ReadText("Dir", "jikeiretu", ""), "C:\\Mirevan\\Data");
+  EXPECT_EQ(settings.ReadText("Dir", "mycompi", ""), "D:\\mine");
+  EXPECT_FALSE(settings.Has("Dir", "TavoroTohyo"));
+  EXPECT_EQ(asked.size(), 3u);  // the user's own setting is not looked up
+  EXPECT_EQ(asked[0], "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tavoro投票プラグイン２_is1");
+
+  // Stored: a second start reads the file and asks nothing more.
+  Settings again(dir.path());
+  ASSERT_TRUE(again.Load());
+  asked.clear();
+  DiscoverCompanionFolders(again, registry, problems);
+  EXPECT_EQ(asked.size(), 1u);  // only the earlier plug-in, still not installed
+  EXPECT_EQ(again.ReadText("Dir", "jikeiretu", ""), "C:\\Mirevan\\Data");
+}
