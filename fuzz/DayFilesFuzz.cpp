@@ -21,12 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string_view> parts =
       fuzz::SplitParts(std::string_view(reinterpret_cast<const char*>(data), size), 5);
   const fs::path prog = fuzz::FreshProgramFolder();
-  const std::string raceFile = kDay + ".jvRA";
-  fuzz::PutFile(DataFilePath(prog, raceFile), parts[0]);
-  for (size_t at = 0; at + kRecLenRA <= parts[0].size(); at += kRecLenRA) {
-    const std::string venue(Fld(parts[0].substr(at, kRecLenRA), kHdr_Venue));
-    fuzz::PutFile(DataFilePath(prog, EntryFileName(raceFile, venue)), parts[1]);
-  }
+  const std::string raceFile = fuzz::PutRaceAndEntryFiles(prog, kDay, parts[0], parts[1]);
   fuzz::PutFile(DataFilePath(prog, SiblingFileName(raceFile, "HR")), parts[2]);
   fuzz::PutFile(DataFilePath(prog, SiblingFileName(raceFile, "O1")), parts[3]);
   // One past-run file, for the horse ID of the first entry record.

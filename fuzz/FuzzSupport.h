@@ -13,6 +13,9 @@
 
 #include "SilentUi.h"
 #include "app/Ports.h"
+#include "jvlink/DayFileStore.h"
+#include "jvlink/JVData_Structure.h"
+#include "text/Field.h"
 
 namespace kv::fuzz {
 
@@ -64,6 +67,19 @@ inline std::vector<std::string_view> SplitParts(std::string_view data, size_t co
   parts.push_back(data);
   parts.resize(count);
   return parts;
+}
+
+// A day's race file with the bytes ra in prog's day folder, and the entry file of every venue its
+// (whole) records name with the bytes se (the name a loader looks for, a venue without a name too). The race file's name (CP932) is returned.
+inline std::string PutRaceAndEntryFiles(const fs::path& prog, const std::string& dayName, std::string_view ra,
+                                        std::string_view se) {
+  const std::string raceFile = dayName + ".jvRA";
+  PutFile(DataFilePath(prog, raceFile), ra);
+  for (size_t at = 0; at + kRecLenRA <= ra.size(); at += kRecLenRA) {
+    const std::string venue(Fld(ra.substr(at, kRecLenRA), kHdr_Venue));
+    PutFile(DataFilePath(prog, EntryFileName(raceFile, venue)), se);
+  }
+  return raceFile;
 }
 
 class FixedClock : public Clock {

@@ -160,6 +160,21 @@ int main(int argc, char** argv) {
   seeds.Add("payout_odds", std::string(1, '\x20') + Join({odds[0], odds[1], odds[2], odds[3], "", ""}));
   seeds.Add("payout_odds", std::string(1, '\x20') + Join({odds[0], odds[1], odds[2], odds[3], odds[4], odds[5]}));
 
+  // The SQLite export over a day and one horse's files.
+  seeds.Add("sqlite_export", Join({Head(ra, kRecLenRA, 2), entries, Head(hr, kRecLenHR, 2), kak, yos}));
+  seeds.Add("sqlite_export", Join({"", entries, "", kak, ""}));
+  // Odds histories: a history as the real-time fetch keeps it, then records to append.
+  {
+    std::string history;
+    if (!odds[0].empty())
+      history = "20240420101500 R " + odds[0].substr(0, static_cast<size_t>(kLineLenO1)) + "\r\n";
+    seeds.Add("odds_history", Join({history, odds[0] + odds[0]}));
+    seeds.Add("odds_history", Join({"", odds[0]}));
+  }
+  // Start-time changes: the race file, the day's change file and a change marker.
+  seeds.Add("change_files", Join({Head(ra, kRecLenRA, 4), Slurp(ChangeFilePath(prog, dayName + ".TC")),
+                                  "1\r\n2\r\n3\r\n0930\r\n5\r\n"}));
+  seeds.Add("change_files", Join({Head(ra, kRecLenRA, 2), "", ""}));
   seeds.Add("cp932", std::string(Fld(Head(se, kRecLenSE, 1), kSE_HorseName)));
   seeds.Add("cp932", dayName + raceFile);
   seeds.Add("cp932", ini);

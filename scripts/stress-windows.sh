@@ -12,6 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 . scripts/wine-crash.sh
+. scripts/wine-tests.sh
 N=${1:-200}
 shift || true
 TESTS=("$@")
@@ -88,7 +89,7 @@ for t in "${TESTS[@]}"; do
   tc=0 tf=0
   for ((i = 1; i <= M; i++)); do
     rc=0
-    (cd "$RUN" && wine "$exe" --gtest_brief=1 >"$RUN/$t.out" 2>&1) || rc=$?
+    (cd "$RUN" && wine "$exe" --gtest_brief=1 --gtest_filter="$WINE_GTEST_FILTER" >"$RUN/$t.out" 2>&1) || rc=$?
     if lines=$(wine_crashed "$RUN/$t.out") || wine_crash_status "$rc"; then
       tc=$((tc + 1))
       cp "$RUN/$t.out" "$RUN/crashes/$t-$i.out"

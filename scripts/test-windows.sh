@@ -20,6 +20,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 . scripts/wine-crash.sh
+. scripts/wine-tests.sh
 BUILD=${KORVANE_WIN_BUILD:-build/windows}
 LINUX_BUILD=${KORVANE_TEST_BUILD:-build/test}
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -93,22 +94,31 @@ crashed() {
   return 1
 }
 
-# 1. The core's test programs. Left out: what holds only on a case-sensitive file system (two
-# folders whose names differ in case), POSIX path forms ("/srv/k2"), and tests that build a
-# Japanese file name as fs::path(std::string) themselves (the system's code page on Windows).
-FILTER=-$(tr -d ' \n' <<'LIST'
-ProgramFolders.StartUpCreatesTheDataFoldersAndReusesAnyCaseSpelling:SettingsFile.FileNameIsMatchedWithoutRegardToCase:
-ProgramFolders.HomeGivenOrTheExecutablesFolder:StoreTest.DayFolderIsFoundWithoutRegardToCase:
-PastRunPath.AnExistingSeiFolderIsUsedWhateverItsCase:PointRateCsv.ExistingFolderOfAnyCase:
-PastRunBuilder.OnlyFinalResultsAreWrittenAndBadIdsNeverBecomePaths:FeedImport.RebuiltPastRunTreeEqualsTheImportedOne:
-VoteThroughPluginTest.*:Folders.PickerOpensAtTheStoredFolderAndStoresTheChoice
-LIST
-)
+# 1. The core's test programs (less what holds only on Linux: scripts/wine-tests.sh), as many at
+# once as there are processors (each runs mostly on one thread, and wine's start is slow under an
+# emulator), then judged in order.
+LANES=$(nproc)
+run_test() {
+  local t=$1 rc=0
+  wine "$BUILD/tests/$t.exe" --gtest_brief=1 --gtest_filter="$WINE_GTEST_FILTER" >"$BUILD/tests/$t.out" 2>&1 || rc=$?
+  echo "$rc" >"$BUILD/tests/$t.rc"
+}
+running=0
+for t in "${TESTS[@]}"; do
+  [ -f "$BUILD/tests/$t.exe" ] || continue
+  echo 127 >"$BUILD/tests/$t.rc"
+  run_test "$t" &
+  running=$((running + 1))
+  if ((running >= LANES)); then
+    wait -n || true
+    running=$((running - 1))
+  fi
+done
+wait
 for t in "${TESTS[@]}"; do
   exe=$BUILD/tests/$t.exe
   [ -f "$exe" ] || continue
-  rc=0
-  wine "$exe" --gtest_brief=1 --gtest_filter="$FILTER" >"$BUILD/tests/$t.out" 2>&1 || rc=$?
+  rc=$(cat "$BUILD/tests/$t.rc")
   out=$(cat "$BUILD/tests/$t.out")
   if crashed "$t" "$exe" "$rc" "$BUILD/tests/$t.out"; then
     echo "$out" | tail -20

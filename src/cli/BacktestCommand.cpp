@@ -35,6 +35,7 @@ int CmdBacktest(CliContext& ctx) {
     }
   }
   if (from.empty() || to.empty()) return UsageError(ctx, "--from DAY and --to DAY are needed");
+  if (!csv.empty() && RefuseOutputIntoStore(ctx, "backtest", csv)) return kExitUsage;
   options.firstDay = DayArgument(ctx, from);
   options.lastDay = DayArgument(ctx, to);
   if (options.firstDay.empty() || options.lastDay.empty()) return kExitUsage;

@@ -186,6 +186,8 @@ void PrintTable(std::ostream& out, const TextGrid& g, BetType t) {
 int CmdBets(CliContext& ctx) {
   BetsArgs a;
   if (!ParseBetsArgs(ctx, false, a)) return UsageError(ctx);
+  const FolderLock lock = WaitForProgramFolder(ctx, "bets");  // the all-race run writes the predictions
+  if (!lock.Held()) return kExitFailed;
   SelectedBets s;
   if (!SelectAndBuild(ctx, a, s)) return kExitFailed;
 
@@ -212,6 +214,8 @@ int CmdBets(CliContext& ctx) {
 int CmdVote(CliContext& ctx) {
   BetsArgs a;
   if (!ParseBetsArgs(ctx, true, a)) return UsageError(ctx);
+  const FolderLock lock = WaitForProgramFolder(ctx, "vote");  // the all-race run writes the predictions
+  if (!lock.Held()) return kExitFailed;
   SelectedBets s;
   if (!SelectAndBuild(ctx, a, s)) return kExitFailed;
 

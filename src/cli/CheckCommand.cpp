@@ -23,7 +23,7 @@ int CmdCheck(CliContext& ctx) {
   }
   const StoreCheckResult check =
       CheckStoredFiles(prog, [&](int n) { ctx.err << "check: " << n << " files read\r" << std::flush; });
-  for (const std::string& line : StoreCheckReport(check)) ctx.out << ToUtf8(line) << '\n';
+  for (const std::string& line : StoreCheckReport(prog, check)) ctx.out << ToUtf8(line) << '\n';
   if (check.damaged.empty()) return check.whole() ? kExitOk : kExitFailed;
   if (!repair) {
     ctx.out << "korvane2-cli check --repair moves the damaged files into " << kDamagedFolderName

@@ -85,6 +85,16 @@ int LoadAndPrintPayouts(CliContext& ctx, const std::string& dayName);  // RaceCo
 // err (prefixed with the command's name) and the returned lock is not held: the command stops
 // with kExitFailed.
 FolderLock LockProgramFolder(CliContext& ctx, std::string_view command);
+// The lock for a command that writes the store on the way to what it shows (bets, vote, hits:
+// the all-race run of the day they load writes the predictions): when another command holds it,
+// that is said on err and the command waits for it. Not held only when it cannot be taken at
+// all (said on err): the command stops with kExitFailed.
+FolderLock WaitForProgramFolder(CliContext& ctx, std::string_view command);
+
+// An output path (UTF-8, as typed) that resolves — symbolic links followed, letters compared
+// without regard to case — into the program folder's stored files is refused: said on err, and
+// true is returned (the command exits with kExitUsage).
+bool RefuseOutputIntoStore(CliContext& ctx, std::string_view command, const std::string& file);
 
 // The command table.
 std::span<const CliCommand> CliCommands();

@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "Cli.h"
+#include "app/ProgramFolders.h"
 #include "workbench/DayLoader.h"
 #include "text/Cp932.h"
 #include "text/Field.h"
@@ -92,8 +93,10 @@ const std::array kCommands = {
                CmdOddsHistory},
     CliCommand{"check", "[--repair]",
                "check the framing of every stored file (day, past-run and prediction files, processed-days "
-               "lists, candidate sets) and list the damaged ones; --repair moves them into damaged/<time>/, "
-               "rebuilds the past-run files and says which import brings the day files back",
+               "lists, candidate sets) and that the store is whole (each stored race in its runners' past-run "
+               "files, the prediction files of analysed days, no day file left kept aside); --repair moves the "
+               "damaged files into damaged/<time>/, builds the past-run files again, keeps the readable lines "
+               "of the lists and says which import or analysis brings the rest back",
                CmdCheck},
     CliCommand{"hits", "DAY [--long-shot]",
                "load the day and write its hit report into HPupload as the buttons 的中 (every hit) and "
@@ -215,6 +218,22 @@ FolderLock LockProgramFolder(CliContext& ctx, std::string_view command) {
   FolderLock lock = FolderLock::TryLock(ctx.program.folders.prog);
   if (!lock.Held()) ctx.err << command << ": " << ToUtf8(lock.Message()) << '\n';
   return lock;
+}
+
+FolderLock WaitForProgramFolder(CliContext& ctx, std::string_view command) {
+  FolderLock lock = FolderLock::Wait(ctx.program.folders.prog, [&] {
+    ctx.err << command << ": another command is writing this program folder; waiting for it to finish\n"
+            << std::flush;
+  });
+  if (!lock.Held()) ctx.err << command << ": " << ToUtf8(lock.Message()) << '\n';
+  return lock;
+}
+
+bool RefuseOutputIntoStore(CliContext& ctx, std::string_view command, const std::string& file) {
+  const std::string why = StoredFileOutputRefusal(ctx.program.folders.prog, PathFromUtf8(file));
+  if (why.empty()) return false;
+  ctx.err << command << ": " << why << '\n';
+  return true;
 }
 
 int RaceArgument(CliContext& ctx, const std::string& arg) {

@@ -47,6 +47,7 @@ int CmdExport(CliContext& ctx) {
     ctx.err << "korvane2-cli: not a day (yyyymmdd or yyyy年mm月dd日): " << dayArg << '\n';
     return kExitUsage;
   }
+  if (!out.empty() && RefuseOutputIntoStore(ctx, "export", out)) return kExitUsage;
 
   const fs::path& prog = ctx.program.folders.prog;
   auto day = std::make_unique<RaceDayModel>();

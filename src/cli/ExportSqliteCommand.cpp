@@ -24,6 +24,7 @@ int CmdExportSqlite(CliContext& ctx) {
     }
   }
   if (file.empty()) return UsageError(ctx, "FILE is missing");
+  if (RefuseOutputIntoStore(ctx, "export-sqlite", file)) return kExitUsage;
   SqliteExportOptions options;
   if (!from.empty()) {
     const std::string day = DayArgument(ctx, from);
@@ -41,6 +42,9 @@ int CmdExportSqlite(CliContext& ctx) {
     ctx.err << "export-sqlite: no such folder: " << PathToUtf8(target.parent_path()) << '\n';
     return kExitFailed;
   }
+  // The temporary database of an export that was stopped (killed) before it could put it in
+  // place, with its journal: of no use to anyone.
+  RemoveStaleTempFiles(target.parent_path(), false);
 
   // Progress on the error stream, a line per tenth of each step.
   int shown = -1;

@@ -21,6 +21,11 @@ int CmdHits(CliContext& ctx) {
   if (dayName.empty()) return UsageError(ctx);
   const HitKind kind = a.size() == 2 ? HitKind::LongShot : HitKind::All;
 
+  // The load's all-race run writes the predictions: the lock is waited for here and handed to the
+  // workbench, whose run then does not try to take it again.
+  FolderLock lock = WaitForProgramFolder(ctx, "hits");
+  if (!lock.Held()) return kExitFailed;
+
   QuietUi ui(ctx.ui);
   LocalClock clock;
   // No real-time data is fetched for the report: a JV-Link without data.
@@ -29,8 +34,13 @@ int CmdHits(CliContext& ctx) {
   StartedProgram started = ctx.program;
   started.problems.clear();  // told already when the program started
   if (!wb.Start(std::move(started))) return kExitFailed;
+  wb.HoldFolderLock(std::move(lock));
   wb.LoadDay(dayName);
   if (!wb.Day() || wb.RaceSlots().empty()) return kExitFailed;  // the reason was shown
+  if (wb.OptionChecked(OptionCheck::CompareAfterLoad) && !wb.LastAllRaceRun().compared) {
+    ctx.err << "hits: the day's comparison did not get through: no hit report was written\n";
+    return kExitFailed;
+  }
   const HitReportRun run = ReportHits(wb, kind, /*openViewer=*/false);
   if (!run.ok) return kExitFailed;
   if (!run.written) {

@@ -137,6 +137,12 @@ int CmdImport(CliContext& ctx) {
         ctx.err << "import: " << ToUtf8(missing) << '\n';
       return kExitFailed;
     }
+    // Without a feed the JV-Link has no data at all: "nothing newer" would be no answer.
+    if (FeedFolder(ctx.program.settings).empty()) {
+      ctx.err << "import: no feed folder to import from: give it with --feed DIR, or set [JvReplay] FeedDir in "
+              << kSettingsFileName << " (nothing was imported)\n";
+      return kExitFailed;
+    }
     jv = MakeFeedJVLink(ctx.program.settings, ctx.clock);
   }
   InterruptibleUi ui(ctx.ui);

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "Cli.h"
+#include "app/ErrorLog.h"
 #include "app/SimulatedClock.h"
 #include "jvlink/DayFileStore.h"
 #include "jvlink/JVData_Structure.h"
@@ -243,6 +244,11 @@ int CmdLive(CliContext& ctx) {
     if (due > std::chrono::steady_clock::now()) std::this_thread::sleep_until(due);
   }
   ctx.out << Fmt("%02d:%02d:%02d", end.hour, end.minute, end.second) << " 終了" << std::endl;
+  if (const int failed = c.wb->Live().Failures(); failed > 0) {
+    ctx.err << "live: " << failed << (failed == 1 ? " fetch" : " fetches")
+            << " of the day failed (the reasons are in " << kErrorLogFileName << ")\n";
+    return kExitFailed;
+  }
   return kExitOk;
 }
 

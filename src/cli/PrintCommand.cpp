@@ -39,6 +39,7 @@ int CmdPrint(CliContext& ctx) {
   if (a.size() != 3 || a[1] != "--pdf" || a[2].empty()) return UsageError(ctx);
   const std::string dayName = DayArgument(ctx, a[0]);
   if (dayName.empty()) return kExitUsage;
+  if (RefuseOutputIntoStore(ctx, "print", a[2])) return kExitUsage;
   const FolderLock lock = LockProgramFolder(ctx, "print");  // the all-race run writes the predictions
   if (!lock.Held()) return kExitFailed;
 
@@ -46,6 +47,10 @@ int CmdPrint(CliContext& ctx) {
   auto day = std::make_unique<RaceDayModel>();
   const LoadedDayRun res = LoadAndRunAllRaces(*day, dayName, ctx.program.settings, ui);
   if (!res.load.loaded) return kExitFailed;
+  if (!res.Analysed()) {
+    ctx.err << "print: the day's comparison did not get through: no PDF was written\n";
+    return kExitFailed;
+  }
   if (res.load.raceSlots.empty()) {
     ctx.ui.Info(NothingToPrintMessage());
     return kExitFailed;

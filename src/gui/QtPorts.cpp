@@ -8,6 +8,15 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProcess>
+#include <QWidget>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <shellapi.h>
+#endif
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <QThread>
@@ -147,8 +156,20 @@ bool QtDesktop::OpenFile(const std::string& utf8Path) {
 
 bool QtDesktop::StartProgram(const std::string& utf8Program, const std::string& parameter,
                              const std::string& utf8WorkDir) {
+#ifdef _WIN32
+  // Through the shell, as Windows starts a program the user picks: it may ask for elevation or
+  // be a document its association opens. Above 32 is success.
+  const std::wstring program = QString::fromStdString(utf8Program).toStdWString();
+  const std::wstring param = Q(parameter).toStdWString();
+  const std::wstring dir = QString::fromStdString(utf8WorkDir).toStdWString();
+  QWidget* top = QApplication::activeWindow();
+  const HINSTANCE r = ShellExecuteW(top ? reinterpret_cast<HWND>(top->winId()) : nullptr, L"open", program.c_str(),
+                                    param.c_str(), dir.empty() ? nullptr : dir.c_str(), SW_SHOWNORMAL);
+  return reinterpret_cast<INT_PTR>(r) > 32;
+#else
   return QProcess::startDetached(QString::fromStdString(utf8Program), {Q(parameter)},
                                  QString::fromStdString(utf8WorkDir));
+#endif
 }
 
 }  // namespace kv::gui

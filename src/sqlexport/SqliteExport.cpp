@@ -338,7 +338,20 @@ class Exporter {
   RecordFile Read(const fs::path& path, std::string_view type) {
     RecordFile f = RecordFile::ReadType(path, type);
     if (!f.ok() && !f.missing()) result_.skipped.push_back(ToUtf8(f.error()));
+    // The store writes no day file without a record: an empty one lost all it held.
+    if (f.ok() && f.Bytes().empty()) result_.skipped.push_back(PathForUser(path) + ": the file is empty");
     return f;
+  }
+
+  // A stored folder that is a file, or one that cannot be listed: named in the result.
+  bool FolderReadable(const fs::path& folder) {
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) return false;
+    if (!fs::is_directory(folder, ec)) {
+      result_.skipped.push_back(PathForUser(folder) + ": a file where a folder of the store should be");
+      return false;
+    }
+    return true;
   }
 
   void ExportDays() {
@@ -346,6 +359,7 @@ class Exporter {
     // Every day file by the UTF-8 day name its name starts with (17 bytes: "yyyy年mm月dd日").
     std::map<std::string, DayFiles> byDay;
     std::error_code ec;
+    if (!FolderReadable(folders.data)) return;
     for (fs::directory_iterator it(folders.data, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code fec;
       if (!it->is_regular_file(fec)) continue;
@@ -362,13 +376,18 @@ class Exporter {
       else if (ext.size() == 5 && ext.starts_with(".jvo") && ext[4] >= '1' && ext[4] <= '6' && name.size() == 17 + 5)
         d.odds[static_cast<size_t>(ext[4] - '1')] = it->path();
     }
+    if (ec) result_.skipped.push_back(PathForUser(folders.data) + ": " + ec.message());
 
     std::vector<std::pair<std::string, const DayFiles*>> days;  // CP932 day name, files
     for (const auto& [utf8Day, files] : byDay) {
       const std::string dayName = ToCp932(utf8Day);
       const std::string digits = DateOfDayName(dayName);
       const int date = IsDigits(digits) && digits.size() == 8 ? ParseInt(digits) : 0;
-      if (date > 0 && InRange(date)) days.emplace_back(dayName, &files);
+      if (date <= 0 || !InRange(date)) continue;
+      days.emplace_back(dayName, &files);
+      if (files.race.empty() && !files.entries.empty())
+        result_.skipped.push_back(PathForUser(DataFilePath(prog_, dayName + ".jvRA")) +
+                                  ": missing; the day's races and runners are left out");
     }
     std::sort(days.begin(), days.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     int done = 0;
@@ -585,12 +604,21 @@ class Exporter {
     const ProgramFolders folders = LocateProgramFolders(prog_);
     std::vector<fs::path> files;
     std::error_code ec;
+    if (!FolderReadable(folders.sei)) return;
     for (fs::recursive_directory_iterator it(folders.sei, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code fec;
       if (!it->is_regular_file(fec)) continue;
+      // A birth-year folder that became a file: every horse of that year is missing.
+      if (it.depth() == 0) {
+        const std::string name = PathToUtf8(it->path().filename());
+        if (name.size() == 4 && IsDigits(name))
+          result_.skipped.push_back(PathForUser(it->path()) + ": a file where a folder of past-run files should be");
+        continue;
+      }
       const std::string ext = LowerExtension(it->path());
       if ((ext == ".kak" || ext == ".yos") && IsHorseId(PathToUtf8(it->path().stem()))) files.push_back(it->path());
     }
+    if (ec) result_.skipped.push_back(PathForUser(folders.sei) + ": " + ec.message());
     std::sort(files.begin(), files.end());
     int done = 0;
     std::string previous;

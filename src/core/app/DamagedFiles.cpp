@@ -18,9 +18,11 @@ fs::path DamagedFolder(const fs::path& prog, const std::string& stamp) {
   return ResolveNoCase(prog, kDamagedFolderName) / stamp;
 }
 
-FileResult MoveToDamaged(const fs::path& prog, const fs::path& file, const std::string& stamp, fs::path* movedTo) {
+namespace {
+
+// Where file goes in the damaged folder of stamp (its folder made); empty with why on failure.
+fs::path DamagedTarget(const fs::path& prog, const fs::path& file, const std::string& stamp, FileResult& why) {
   std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return FileResult::Fail("not a file: " + file.string());
   fs::path relative = file.lexically_proximate(prog);
   if (relative.empty() || *relative.begin() == "..") relative = file.filename();
   fs::path target = DamagedFolder(prog, stamp) / relative;
@@ -28,7 +30,35 @@ FileResult MoveToDamaged(const fs::path& prog, const fs::path& file, const std::
     target = target.parent_path() /
              (relative.stem().string() + "~" + std::to_string(n) + relative.extension().string());
   fs::create_directories(target.parent_path(), ec);
-  if (ec) return FileResult::Fail("cannot create " + target.parent_path().string() + ": " + ec.message());
+  if (ec) {
+    why = FileResult::Fail("cannot create " + target.parent_path().string() + ": " + ec.message());
+    return {};
+  }
+  return target;
+}
+
+}  // namespace
+
+FileResult CopyToDamaged(const fs::path& prog, const fs::path& file, const std::string& stamp, fs::path* copiedTo) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return FileResult::Fail("not a file: " + file.string());
+  FileResult why;
+  const fs::path target = DamagedTarget(prog, file, stamp, why);
+  if (target.empty()) return why;
+  std::string bytes;
+  if (FileResult r = ReadFile(file, bytes); !r) return r;
+  if (FileResult w = WriteFileAtomic(target, bytes); !w) return w;
+  if (copiedTo) *copiedTo = target;
+  return {};
+}
+
+FileResult MoveToDamaged(const fs::path& prog, const fs::path& file, const std::string& stamp, fs::path* movedTo) {
+  std::error_code ec;
+  // A file, or a file that took the place of a stored folder.
+  if (!fs::exists(file, ec) || fs::is_directory(file, ec)) return FileResult::Fail("not a file: " + file.string());
+  FileResult why;
+  const fs::path target = DamagedTarget(prog, file, stamp, why);
+  if (target.empty()) return why;
   fs::rename(file, target, ec);
   if (ec) {
     // Another file system: a copy, then the original goes only once the copy is whole.
@@ -51,11 +81,15 @@ bool IsDamagedFileMessage(std::string_view cp932) {
   return cp932.starts_with(prefix);
 }
 
-std::string SetupImportAdvice(std::string_view d) {
+std::string SetupImportAdvice(std::string_view d, bool feedSet) {
   if (d.size() != 8) return {};
   const std::string slash = std::string(d.substr(0, 4)) + "/" + std::string(d.substr(4, 2)) + "/" + std::string(d.substr(6, 2));
-  return J("退避のあと、ＪＶデータ取込で「セットアップデータ」を開始日") + slash +
-         J("から取り込むと開催日ファイルが戻ります（korvane2-cli import --setup --from ") + std::string(d) + J("）。");
+  std::string text = J("退避のあと、ＪＶデータ取込で「セットアップデータ」を開始日") + slash +
+                     J("から取り込むと開催日ファイルが戻ります（korvane2-cli import --setup --from ") + std::string(d);
+  if (!feedSet)
+    return text + J(" --feed フィードのフォルダー）。フィードのフォルダーが設定されていないため、取り込んだフィードを--feedで"
+                    "指定するか、Korvane2.iniの[JvReplay] FeedDirに指定してください。");
+  return text + J("）。");
 }
 
 std::string DamagedFileAdvice(std::string_view dayName) {

@@ -29,6 +29,11 @@ fs::path DamagedFolder(const fs::path& prog, const std::string& stamp);
 FileResult MoveToDamaged(const fs::path& prog, const fs::path& file, const std::string& stamp,
                          fs::path* movedTo = nullptr);
 
+// The same as a copy: file stays where it was and a copy of it goes into the damaged folder
+// (a file whose readable lines are then written back in its place).
+FileResult CopyToDamaged(const fs::path& prog, const fs::path& file, const std::string& stamp,
+                         fs::path* copiedTo = nullptr);
+
 // True when a CP932 message is a reader's report of a damaged file ("ファイルが壊れています：…").
 bool IsDamagedFileMessage(std::string_view cp932);
 
@@ -38,7 +43,8 @@ bool IsDamagedFileMessage(std::string_view cp932);
 std::string DamagedFileAdvice(std::string_view dayName = {});
 
 // The set-up import that brings back the day files of a day and every later one (CP932):
-// yyyymmdd of the earliest damaged day.
-std::string SetupImportAdvice(std::string_view yyyymmdd);
+// yyyymmdd of the earliest damaged day. feedSet: the settings name the feed folder, so the
+// command works as printed; without it the command line needs --feed and the advice says so.
+std::string SetupImportAdvice(std::string_view yyyymmdd, bool feedSet = true);
 
 }  // namespace kv

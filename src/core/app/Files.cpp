@@ -376,8 +376,11 @@ FileResult AppendFile(const fs::path& path, std::string_view bytes) {
 namespace {
 
 // The process id in the name of one of our temporary files (".<name>.tmp<pid>_<n>" or
-// ".<name>.btmp<pid>_<n>"), or -1 when the name is not one.
-long TempFileOwner(const std::string& name) {
+// ".<name>.btmp<pid>_<n>", or the journal SQLite keeps beside a database written under such a
+// name: "-journal", "-wal", "-shm" after it), or -1 when the name is not one.
+long TempFileOwner(std::string name) {
+  for (const char* journal : {"-journal", "-wal", "-shm"})
+    if (name.ends_with(journal)) name.resize(name.size() - std::string_view(journal).size());
   if (name.empty() || name[0] != '.') return -1;
   const size_t us = name.rfind('_');
   if (us == std::string::npos || us + 1 >= name.size()) return -1;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/ProgramFolders.h"
 #include "text/Cp932.h"
 
 #ifdef _WIN32
@@ -26,6 +27,7 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   if (this == &other) return *this;
   Release();
   state_ = std::exchange(other.state_, State::Unlocked);
+  earlierHolderStopped_ = std::exchange(other.earlierHolderStopped_, false);
   error_ = std::move(other.error_);
 #ifdef _WIN32
   handle_ = std::exchange(other.handle_, nullptr);
@@ -33,6 +35,30 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   fd_ = std::exchange(other.fd_, -1);
 #endif
   return *this;
+}
+
+namespace {
+
+// A command stopped while it held the folder lock may have left hundreds of temporary files of
+// its writes (an import, a rebuild, an analysis): removed by the one that takes over, whatever
+// the time of day. The program, CSV and change folders are searched at every start anyway.
+FolderLock SweptAfterStoppedHolder(FolderLock lock, const fs::path& prog, const char* lockFileName) {
+  if (lock.EarlierHolderStopped() && std::string_view(lockFileName) == kFolderLockFileName) {
+    const ProgramFolders folders = LocateProgramFolders(prog);
+    RemoveStaleTempFiles(folders.sei, true);
+    RemoveStaleTempFiles(folders.data, false);
+  }
+  return lock;
+}
+
+}  // namespace
+
+FolderLock FolderLock::TryLock(const fs::path& prog, const char* lockFileName) {
+  return SweptAfterStoppedHolder(Acquire(prog, lockFileName, nullptr), prog, lockFileName);
+}
+
+FolderLock FolderLock::Wait(const fs::path& prog, const std::function<void()>& onBusy, const char* lockFileName) {
+  return SweptAfterStoppedHolder(Acquire(prog, lockFileName, &onBusy), prog, lockFileName);
 }
 
 std::string FolderLock::Message() const {
@@ -45,9 +71,9 @@ std::string FolderLock::Message() const {
 
 #ifdef _WIN32
 
-FolderLock FolderLock::TryLock(const fs::path& prog) {
+FolderLock FolderLock::Acquire(const fs::path& prog, const char* lockFileName, const std::function<void()>* onBusy) {
   FolderLock lock;
-  const fs::path file = prog / kFolderLockFileName;
+  const fs::path file = prog / lockFileName;
   HANDLE h = ::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -56,8 +82,15 @@ FolderLock FolderLock::TryLock(const fs::path& prog) {
     return lock;
   }
   OVERLAPPED ov{};
-  if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov)) {
-    const DWORD err = ::GetLastError();
+  bool locked = ::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov);
+  DWORD err = locked ? 0 : ::GetLastError();
+  if (!locked && onBusy && (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING)) {
+    if (*onBusy) (*onBusy)();
+    OVERLAPPED wait{};
+    locked = ::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &wait);
+    err = locked ? 0 : ::GetLastError();
+  }
+  if (!locked) {
     ::CloseHandle(h);
     if (err == ERROR_LOCK_VIOLATION || err == ERROR_IO_PENDING) {
       lock.state_ = State::Busy;
@@ -69,11 +102,29 @@ FolderLock FolderLock::TryLock(const fs::path& prog) {
   }
   lock.handle_ = h;
   lock.state_ = State::Held;
+  lock.TakeOverMark();
   return lock;
+}
+
+void FolderLock::TakeOverMark() {
+  HANDLE h = static_cast<HANDLE>(handle_);
+  char mark[32] = {};
+  DWORD got = 0;
+  earlierHolderStopped_ = ::ReadFile(h, mark, sizeof mark - 1, &got, nullptr) && got > 0;
+  const std::string me = std::to_string(::GetCurrentProcessId());
+  DWORD put = 0;
+  if (::SetFilePointer(h, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER && ::SetEndOfFile(h))
+    ::WriteFile(h, me.data(), static_cast<DWORD>(me.size()), &put, nullptr);
+}
+
+void FolderLock::ClearMark() {
+  HANDLE h = static_cast<HANDLE>(handle_);
+  if (::SetFilePointer(h, 0, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER) ::SetEndOfFile(h);
 }
 
 void FolderLock::Release() {
   if (handle_) {
+    ClearMark();
     OVERLAPPED ov{};
     ::UnlockFileEx(static_cast<HANDLE>(handle_), 0, 1, 0, &ov);
     ::CloseHandle(static_cast<HANDLE>(handle_));
@@ -84,9 +135,9 @@ void FolderLock::Release() {
 
 #else
 
-FolderLock FolderLock::TryLock(const fs::path& prog) {
+FolderLock FolderLock::Acquire(const fs::path& prog, const char* lockFileName, const std::function<void()>* onBusy) {
   FolderLock lock;
-  const fs::path file = prog / kFolderLockFileName;
+  const fs::path file = prog / lockFileName;
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
     lock.state_ = State::Failed;
@@ -96,6 +147,11 @@ FolderLock FolderLock::TryLock(const fs::path& prog) {
   int rc;
   do rc = ::flock(fd, LOCK_EX | LOCK_NB);
   while (rc != 0 && errno == EINTR);
+  if (rc != 0 && errno == EWOULDBLOCK && onBusy) {
+    if (*onBusy) (*onBusy)();
+    do rc = ::flock(fd, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+  }
   if (rc != 0) {
     const int err = errno;
     ::close(fd);
@@ -109,11 +165,22 @@ FolderLock FolderLock::TryLock(const fs::path& prog) {
   }
   lock.fd_ = fd;
   lock.state_ = State::Held;
+  lock.TakeOverMark();
   return lock;
 }
 
+void FolderLock::TakeOverMark() {
+  char mark[32] = {};
+  earlierHolderStopped_ = ::pread(fd_, mark, sizeof mark - 1, 0) > 0;
+  const std::string me = std::to_string(::getpid());
+  if (::ftruncate(fd_, 0) == 0) (void)!::pwrite(fd_, me.data(), me.size(), 0);
+}
+
+void FolderLock::ClearMark() { (void)!::ftruncate(fd_, 0); }
+
 void FolderLock::Release() {
   if (fd_ >= 0) {
+    ClearMark();
     ::close(fd_);  // closing the last descriptor releases the flock
     fd_ = -1;
   }

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "app/DamagedFiles.h"
+#include "app/ErrorLog.h"
+#include "app/FolderLock.h"
+#include "app/Settings.h"
 #include "text/Cp932.h"
 
 namespace kv {
@@ -18,7 +22,55 @@ bool EndsWithNoCase(std::string_view s, std::string_view suffix) {
   return true;
 }
 
+std::string FoldedGeneric(const fs::path& p) {
+  const std::u8string g = p.generic_u8string();
+  std::string s(g.begin(), g.end());
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// The path with every symbolic link resolved, also one at the end that points nowhere yet.
+fs::path Resolved(const fs::path& p) {
+  std::error_code ec;
+  fs::path at = fs::absolute(p, ec).lexically_normal();
+  for (int hops = 0; hops < 16 && fs::is_symlink(at, ec); ++hops) {
+    const fs::path to = fs::read_symlink(at, ec);
+    if (ec) break;
+    at = (to.is_absolute() ? to : at.parent_path() / to).lexically_normal();
+  }
+  const fs::path canon = fs::weakly_canonical(at, ec);
+  return ec ? at : canon;
+}
+
 }  // namespace
+
+std::string StoredFileOutputRefusal(const fs::path& prog, const fs::path& out) {
+  const fs::path target = Resolved(out);
+  const std::string t = FoldedGeneric(target), home = FoldedGeneric(Resolved(prog));
+  std::string rest;
+  if (t == home) {
+    rest = ".";
+  } else {
+    if (!t.starts_with(home) || (home.back() != '/' && t[home.size()] != '/')) return {};
+    rest = t.substr(home.back() == '/' ? home.size() : home.size() + 1);
+  }
+  const std::string first = rest.substr(0, rest.find('/'));
+  bool stored = rest == "." || first == "data" || first == "sei" || first == "chg" || first == kDamagedFolderName;
+  if (!stored && first == rest) {
+    for (const char* name : {kSettingsFileName, kCandidateSetFileName, kErrorLogFileName, kFolderLockFileName,
+                             kStoreWriteLockFileName})
+      stored |= FoldedGeneric(name) == first;
+    stored |= first.starts_with("yosowriten") && first.ends_with(".txt");
+  }
+  if (!stored) return {};
+  return "refused: " + PathToUtf8(out) + " is " +
+         (target == out ? std::string() : "(through " + PathToUtf8(target) + ") ") +
+         "inside the stored files of the program folder " + PathToUtf8(prog) +
+         " (day, past-run and change files, settings, candidate sets, processed-days lists); "
+         "write the output somewhere else";
+}
 
 fs::path ExecutableFolder() {
   const fs::path exe = ExecutableFile();

@@ -30,6 +30,17 @@ ProgramFolders LocateProgramFolders(const fs::path& prog);
 // Creates prog when missing and each of DATA, SEI, CSV and CHG that does not exist.
 FileResult CreateProgramFolders(const fs::path& prog, ProgramFolders& out);
 
+// The program's own files at the top of the program folder (besides the settings, the error
+// log and the locks): the candidate sets.
+inline constexpr const char* kCandidateSetFileName = "userkaimeset2.dat";
+
+// Why an output file at `out` must not be written (UTF-8), or empty when it may: `out` resolves
+// — symbolic links followed, ASCII letters compared without regard to case — to the program
+// folder itself, into its stored folders (DATA, SEI, CHG, damaged) or onto one of its own files
+// at the top (settings, candidate sets, processed-days lists, error log, locks). A command that
+// writes a file the user names (a database, a CSV, a PDF) would otherwise replace stored data.
+std::string StoredFileOutputRefusal(const fs::path& prog, const fs::path& out);
+
 // The day list: the day names (first 14 bytes, CP932) of the race files "*.jvRA" in the data
 // folder, newest first. A missing or empty folder gives an empty list.
 std::vector<std::string> ListDays(const fs::path& dataFolder);

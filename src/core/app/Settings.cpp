@@ -34,7 +34,7 @@ const std::array kDefs = {
                "(0: none)", 0, 60},
     SettingDef{"Time", "AutoBataijuGet", T::Int, "37", B::Literal,
                "minutes before post time for body-weight acquisition (stored only)", 2, 59},
-    SettingDef{"KaimeSet", "DefaultAmount", T::Int, "3000", B::Literal, "stake per race in yen", 0, 0},
+    SettingDef{"KaimeSet", "DefaultAmount", T::Int, "3000", B::Literal, "stake per race in yen", 100, 999999},
     SettingDef{"KaimeSet", "HaibunSet", T::Int, "0", B::Literal, "index of the stake allocation mode", 0, 0},
     SettingDef{"KaimeSet", "CheckMulti", T::Bool, "1", B::Literal, "bet window option: multi", 0, 0},
     SettingDef{"KaimeSet", "CheckMulti12", T::Bool, "0", B::Literal, "bet window option: multi of 1st and 2nd", 0, 0},

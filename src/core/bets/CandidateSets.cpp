@@ -269,7 +269,9 @@ bool CandidateSettings::AddSet(UiPort& ui) {
       break;
     }
   selected_ = index;
-  if (settings_) settings_->WriteInt("Kaime", "SetIndex", index);
+  // The sets were saved; the choice not being remembered is said, not passed over.
+  if (settings_)
+    if (const FileResult r = settings_->WriteInt("Kaime", "SetIndex", index); !r) ui.Warning(ToCp932(r.error));
   return true;
 }
 
@@ -289,7 +291,8 @@ bool CandidateSettings::DeleteSet(UiPort& ui) {
     return false;
   }
   selected_ = 0;
-  if (settings_) settings_->WriteInt("Kaime", "SetIndex", 0);
+  if (settings_)
+    if (const FileResult r = settings_->WriteInt("Kaime", "SetIndex", 0); !r) ui.Warning(ToCp932(r.error));
   return true;
 }
 

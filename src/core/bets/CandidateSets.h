@@ -25,12 +25,12 @@
 #include <vector>
 
 #include "app/Files.h"
+#include "app/ProgramFolders.h"
 #include "app/Settings.h"
 #include "app/Ports.h"
 
 namespace kv {
 
-inline constexpr const char* kCandidateSetFileName = "userkaimeset2.dat";
 inline constexpr int kSetLineLength = 456;
 inline constexpr int kSetNameLength = 20;
 inline constexpr int kRoles = 3;       // 0 axis 1, 1 axis 2, 2 partner

@@ -40,13 +40,15 @@ bool Open(const fs::path& path, int recordLength, RecordFile& file, PastRunBuild
   return false;
 }
 
-}  // namespace
-
-std::vector<PastRunNewLine> PastRunDayLines(const fs::path& programFolder, const std::string& raceFileName,
-                                            PastRunBuildResult& result) {
-  std::vector<PastRunNewLine> out;
+// Calls fn(ra, slots, j) for every runner j with final results of every race with final results
+// of the day, in race-file and horse-number order. False when a file could not be read (the day
+// then yields nothing).
+template <class Fn>
+bool ForEachFinalRunner(const fs::path& programFolder, const std::string& raceFileName, PastRunBuildResult& result,
+                        Fn&& fn) {
   RecordFile races;
-  if (!Open(DataFilePath(programFolder, raceFileName), kRecLenRA, races, result) || !races.ok()) return out;
+  if (!Open(DataFilePath(programFolder, raceFileName), kRecLenRA, races, result)) return false;
+  if (!races.ok()) return true;
 
   std::map<std::string, RecordFile> entryFiles;  // by CP932 name: one read per venue of the day
   const size_t raceCount = std::min(races.size(), static_cast<size_t>(kMaxRaces));
@@ -56,7 +58,7 @@ std::vector<PastRunNewLine> PastRunDayLines(const fs::path& programFolder, const
     auto it = entryFiles.find(entryName);
     if (it == entryFiles.end()) {
       RecordFile f;
-      if (!Open(DataFilePath(programFolder, entryName), kRecLenSE, f, result)) return {};
+      if (!Open(DataFilePath(programFolder, entryName), kRecLenSE, f, result)) return false;
       it = entryFiles.emplace(entryName, std::move(f)).first;
     }
     const RecordFile& entries = it->second;
@@ -71,20 +73,45 @@ std::vector<PastRunNewLine> PastRunDayLines(const fs::path& programFolder, const
       if (n < entries.size()) slots[static_cast<size_t>(j)] = entries.Line(n);
     }
     if (!FinalResults(ra)) continue;
-
-    const std::string fieldList = PastRunFieldList(slots);
-    for (int j = 0; j < registered; ++j) {
-      const std::string_view se = slots[static_cast<size_t>(j)];
-      if (!FinalResults(se)) continue;
-      const std::string_view id = Fld(se, kSE_HorseId);
-      if (!IsHorseId(id)) {
-        result.skipped.push_back({raceFileName, FldStr(ra, kHdr_RaceKey), j + 1, std::string(id)});
-        continue;
-      }
-      out.push_back({std::string(id), BuildPastRunLine(ra, se, fieldList)});
-    }
+    for (int j = 0; j < registered; ++j)
+      if (FinalResults(slots[static_cast<size_t>(j)])) fn(ra, slots, j);
   }
+  return true;
+}
+
+}  // namespace
+
+std::vector<PastRunNewLine> PastRunDayLines(const fs::path& programFolder, const std::string& raceFileName,
+                                            PastRunBuildResult& result) {
+  std::vector<PastRunNewLine> out;
+  std::string_view fieldListOf;  // the race the field list was made for
+  std::string fieldList;
+  const bool read = ForEachFinalRunner(
+      programFolder, raceFileName, result,
+      [&](std::string_view ra, const std::array<std::string_view, kSlots>& slots, int j) {
+        const std::string_view se = slots[static_cast<size_t>(j)];
+        const std::string_view id = Fld(se, kSE_HorseId);
+        if (!IsHorseId(id)) {
+          result.skipped.push_back({raceFileName, FldStr(ra, kHdr_RaceKey), j + 1, std::string(id)});
+          return;
+        }
+        if (fieldListOf.data() != ra.data()) {
+          fieldList = PastRunFieldList(slots);
+          fieldListOf = ra;
+        }
+        out.push_back({std::string(id), BuildPastRunLine(ra, se, fieldList)});
+      });
+  if (!read) return {};
   return out;
+}
+
+void PastRunDayRaces(const fs::path& programFolder, const std::string& raceFileName, PastRunBuildResult& result,
+                     const std::function<void(std::string_view horseId, std::string_view raceKey)>& fn) {
+  ForEachFinalRunner(programFolder, raceFileName, result,
+                     [&](std::string_view ra, const std::array<std::string_view, kSlots>& slots, int j) {
+                       const std::string_view id = Fld(slots[static_cast<size_t>(j)], kSE_HorseId);
+                       if (IsHorseId(id)) fn(id, Fld(ra, kHdr_RaceKey));
+                     });
 }
 
 namespace {

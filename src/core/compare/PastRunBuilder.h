@@ -54,6 +54,12 @@ enum class PastRunBase { Files, Empty };
 std::vector<PastRunNewLine> PastRunDayLines(const fs::path& programFolder, const std::string& raceFileName,
                                             PastRunBuildResult& result);
 
+// The races the lines of one day would be for, without building them: fn(horseId, raceKey) for
+// every runner that gets a line (ten-digit horse ID; race key RA 12-27), in the same order.
+// Files are read and reported as PastRunDayLines reads them.
+void PastRunDayRaces(const fs::path& programFolder, const std::string& raceFileName, PastRunBuildResult& result,
+                     const std::function<void(std::string_view horseId, std::string_view raceKey)>& fn);
+
 // The most bytes of new lines an import's build holds before it merges them into the files.
 inline constexpr size_t kPastRunHeldBytes = size_t{64} << 20;
 

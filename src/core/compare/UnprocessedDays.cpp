@@ -27,15 +27,9 @@ std::vector<std::string> ReadProcessedDays(const fs::path& programFolder, std::s
     if (error) *error = r.error;
     return days;
   }
-  size_t start = 0;
-  while (start < bytes.size()) {
-    size_t end = bytes.find('\n', start);
-    if (end == std::string::npos) end = bytes.size();
-    std::string_view line(bytes.data() + start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (std::string_view line : TextLines(bytes)) {
     line = Trim(line);
     if (!line.empty()) days.emplace_back(line);
-    start = end + 1;
   }
   return days;
 }

@@ -144,6 +144,12 @@ fs::path DayFileStore::Folder(bool change) {
   return f;
 }
 
+FolderLock DayFileStore::LockWriteBack() {
+  // Waited for: another session holds it only while it writes a few files. A lock that cannot
+  // be taken at all (a folder that cannot hold the lock file) leaves the write to report why.
+  return FolderLock::Wait(programDir_, hooks_.waiting, kStoreWriteLockFileName);
+}
+
 DayFileStore::FileSig DayFileStore::Stat(const fs::path& path) { return StampOf(path); }
 
 size_t DayFileStore::Bytes(const CachedFile& f) { return (f.lines.size() + f.pending.size()) * (f.lineLength + 2); }
@@ -462,6 +468,7 @@ StoreResult DayFileStore::MakeRoom(const std::string& keep) {
   std::vector<FileWrite> writes;
   std::vector<std::string> written, dropped;  // keys: files to write, files to drop unwritten
   size_t left = cachedBytes_;
+  const FolderLock lock = LockWriteBack();
   for (const auto& [use, key] : order) {
     if (left <= cacheLimit_ / 2) break;
     CachedFile& f = files_.at(key);
@@ -475,6 +482,7 @@ StoreResult DayFileStore::MakeRoom(const std::string& keep) {
     writes.push_back({f.path, FileBytes(f)});
     written.push_back(key);
   }
+  if (hooks_.refreshed) hooks_.refreshed();
   for (const std::string& key : dropped) {
     cachedBytes_ -= Bytes(files_.at(key));
     files_.erase(key);
@@ -503,6 +511,10 @@ StoreResult DayFileStore::Flush() {
   res.outcome = StoreOutcome::Stored;
   std::vector<FileWrite> writes;
   std::vector<CachedFile*> owners;
+  const bool anyPending =
+      std::any_of(files_.begin(), files_.end(), [](const auto& entry) { return !entry.second.pending.empty(); });
+  if (!anyPending) return res;
+  const FolderLock lock = LockWriteBack();
   for (auto& [key, f] : files_) {
     StoreResult r = Refresh(f);
     if (r.outcome == StoreOutcome::Failed) {
@@ -513,6 +525,7 @@ StoreResult DayFileStore::Flush() {
     writes.push_back({f.path, FileBytes(f)});
     owners.push_back(&f);
   }
+  if (hooks_.refreshed) hooks_.refreshed();
   const std::vector<FileResult> results = WriteFilesAtomic(writes);
   for (size_t i = 0; i < owners.size(); ++i) {
     StoreResult w = Written(*owners[i], results[i]);

@@ -57,8 +57,10 @@
 // in the destructor). Per record the outcome is exactly that of loading, changing and writing
 // back the file each time. Before a cached file is used or written, the session checks whether
 // it changed on disk (another session, a timer's writer); if so it reloads it and re-applies its
-// own unwritten records, so nothing written meanwhile is lost. When the cached files grow past
-// the cache limit, the least recently used ones are written and dropped.
+// own unwritten records, so nothing written meanwhile is lost. That look and the write that
+// follows it are done under the program folder's write-back lock (kStoreWriteLockFileName,
+// waited for), so another process cannot replace a file between the two. When the cached files
+// grow past the cache limit, the least recently used ones are written and dropped.
 //
 //   DayFileStore store(progDir);
 //   for (each record) {
@@ -67,12 +69,14 @@
 //   }
 //   if (StoreResult f = store.Flush(); !f.ok()) show f.message;
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/Files.h"
+#include "app/FolderLock.h"
 
 namespace kv {
 
@@ -166,6 +170,15 @@ class DayFileStore {
 
   const fs::path& programDir() const { return programDir_; }
 
+  // Lets a test force the interleaving of two sessions' write-backs: waiting is called when
+  // another holder has the write-back lock (before this session blocks on it), refreshed once
+  // the files to write were looked at on disk (before they are written).
+  struct WriteBackHooks {
+    std::function<void()> waiting;
+    std::function<void()> refreshed;
+  };
+  void SetWriteBackHooks(WriteBackHooks hooks) { hooks_ = std::move(hooks); }
+
  private:
   enum class Order { Sorted, AsIs, SortedInsertWhenAppended, Grid };
   // What one writer does with one accepted record.
@@ -204,6 +217,7 @@ class DayFileStore {
   static void Apply(CachedFile& f, const PendingOp& op);
   static size_t Bytes(const CachedFile& f);
   fs::path Folder(bool change);
+  FolderLock LockWriteBack();
 
   fs::path programDir_;
   size_t cacheLimit_;
@@ -211,6 +225,7 @@ class DayFileStore {
   std::uint64_t useCounter_ = 0;
   fs::path dataFolder_, changeFolder_;
   std::map<std::string, CachedFile> files_;  // by UTF-8 path
+  WriteBackHooks hooks_;
 };
 
 }  // namespace kv

@@ -4,6 +4,7 @@
 #include <map>
 #include <system_error>
 
+#include "app/FolderLock.h"
 #include "jvlink/DayFileStore.h"
 #include "jvlink/JVData_Structure.h"
 #include "odds/OddsLoader.h"
@@ -19,8 +20,11 @@ std::string_view StripCrLf(std::string_view r) {
   return r;
 }
 
+// An O1 record of the stored length, without line ends inside it: a record holding CR or LF
+// would come back from the file as pieces that are no snapshots.
 bool IsO1Line(std::string_view r) {
-  return r.size() == static_cast<size_t>(kLineLenO1) && Fld(r, kHdr_RecordType) == "O1" && IsDigits(Fld(r, kHdr_Date));
+  return r.size() == static_cast<size_t>(kLineLenO1) && Fld(r, kHdr_RecordType) == "O1" &&
+         IsDigits(Fld(r, kHdr_Date)) && r.find_first_of("\r\n") == std::string_view::npos;
 }
 
 std::string Line(const OddsSnapshot& s) {
@@ -96,6 +100,10 @@ HistoryAppendResult AppendOddsHistory(const fs::path& programDir, const std::vec
     if (added) order.push_back(key);
     it->second.push_back(&s);
   }
+  // Each file is read, added to and written back under the store's write-back lock: two
+  // processes keeping snapshots of one race never write over each other's.
+  FolderLock lock;
+  if (!order.empty()) lock = FolderLock::Wait(programDir, {}, kStoreWriteLockFileName);
   for (const std::string& key : order) {
     const fs::path path = OddsHistoryPath(programDir, std::string(11, ' ') + key);
     std::string bytes;

@@ -3,6 +3,7 @@
 #include <string>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace kv {
 
@@ -50,6 +51,9 @@ inline bool IsBlankRecord(std::string_view s) {
 
 // True when the text is not empty and only the digits 0-9.
 bool IsDigits(std::string_view s);
+
+// The lines of a text split at LF, a CR before it dropped (views into text).
+std::vector<std::string_view> TextLines(std::string_view text);
 
 // Half-width blanks removed at both ends / the right end.
 std::string_view Trim(std::string_view s);

@@ -316,6 +316,7 @@ DayLoadResult LoadRaceDay(RaceDayModel& day, const fs::path& progDir, std::strin
     if (!se.ok()) return stop(se.error());
     const int base = (raceNum - 1) * kMaxRunners;
     const int runners = day.RunnerCount(r);
+    int brokenHorseNo = -1;  // the grid line whose horse number is not its slot's
     for (int k = 0; k < runners; ++k) {
       const long long idx = static_cast<long long>(base) + k;
       if (idx < 0 || idx >= static_cast<long long>(se.size()))
@@ -323,6 +324,20 @@ DayLoadResult LoadRaceDay(RaceDayModel& day, const fs::path& progDir, std::strin
       day.EntryRecords.Set(RaceDayModel::EntryIndex(r, k), se.Record(static_cast<size_t>(idx)));
       if (FldInt(day.Entry(r, k), kSE_Frame) < 1)
         return stop(shownDay + IncompleteMessage() + at(se, static_cast<size_t>(idx)));
+      // Grid line k holds horse number k + 1; any other number (a byte changed on disk) would put
+      // the runner under another number, or under none, in every table and bet.
+      const std::string_view horseNo = Fld(day.Entry(r, k), kSE_HorseNum);
+      if (brokenHorseNo < 0 && (!IsDigits(horseNo) || ParseInt(horseNo) != k + 1)) brokenHorseNo = static_cast<int>(idx);
+    }
+    if (brokenHorseNo >= 0) {
+      // The race cannot be shown without that runner: it is left out, the rest of the day loads.
+      for (int k = 0; k < runners; ++k) day.EntryRecords.Clear(RaceDayModel::EntryIndex(r, k));
+      day.RaceRecords.Clear(r);
+      const std::string message =
+          J("馬番が不正な出走馬のレースを読み飛ばしました") + at(se, static_cast<size_t>(brokenHorseNo));
+      result.problems.push_back(message);
+      ui.Warning(message);
+      continue;
     }
     day.RaceCount = r + 1;
     ui.ProgressBar(day.RaceCount, kProgressRaces);

@@ -167,6 +167,7 @@ bool LiveDay::FetchBlocked() {
   if (!fetchCheck_) return false;
   const std::string problem = fetchCheck_();
   if (problem.empty()) return false;
+  ++failures_;
   wb_.Ui().Status(problem);
   (void)AppendErrorLog(ErrorLogPath(wb_.ProgDir()), wb_.GetClock().Now(), problem);
   Event(problem);
@@ -192,21 +193,25 @@ OddsFetchResult LiveDay::FetchOddsInto(int slot, OddsFetchMode mode) {
   // The odds that reached the day's files are kept in the race's odds history as well.
   if (const HistoryAppendResult kept = KeepFetchedOdds(wb_.ProgDir(), res.storedLines, wb_.GetClock().Now());
       !kept.ok()) {
+    ++failures_;
     const std::string message = J("ｵｯｽﾞ推移の記録に失敗しました：") + ToCp932(kept.error);
     wb_.Ui().Status(message);
     (void)AppendErrorLog(ErrorLogPath(wb_.ProgDir()), wb_.GetClock().Now(), message);
   }
   day->OddsRace = slot;
   const OddsLoadResult load = LoadOdds(*day);
+  failures_ += load.errors.empty() ? 0 : 1;
   for (const std::string& e : load.errors) {
     wb_.Ui().Status(e);
     (void)AppendErrorLog(ErrorLogPath(wb_.ProgDir()), wb_.GetClock().Now(), e);
   }
   std::string line = J("ｵｯｽﾞ取得 ") + RaceKeyLabel(key) + J("R 発走") + Colon(Fld(ra, kRA_PostTime));
-  if (res.ok())
+  if (res.ok()) {
     line += Fmt(" %d", static_cast<int>(res.storedLines.size())) + J("件");
-  else
+  } else {
     line += J(" 失敗");
+    ++failures_;
+  }
   // Records refused as truncated or malformed: the race's odds of those types are missing.
   if (!res.refusedTypes.empty()) {
     line += J(" 欠落");
@@ -234,12 +239,15 @@ int LiveDay::FetchOddsHistory(long long previous, long long now) {
     const OddsFetchResult res = FetchWinPlaceOdds(Context(), key);
     if (res.cancelled) break;
     if (res.openCode == 0 && res.readCode == 0) ++fetched;
-    if ((res.openCode != 0 && res.openCode != -1) || res.readCode != 0 || !res.refusedTypes.empty())
+    if ((res.openCode != 0 && res.openCode != -1) || res.readCode != 0 || !res.refusedTypes.empty()) {
+      ++failures_;
       Event(J("ｵｯｽﾞ推移取得 ") + RaceKeyLabel(key) + J("R ") + (res.refusedTypes.empty() ? J("失敗") : J("欠落 O1")));
+    }
     kept.insert(kept.end(), res.storedLines.begin(), res.storedLines.end());
   }
   const HistoryAppendResult h = KeepFetchedOdds(wb_.ProgDir(), kept, wb_.GetClock().Now());
   if (!h.ok()) {
+    ++failures_;
     const std::string message = J("ｵｯｽﾞ推移の記録に失敗しました：") + ToCp932(h.error);
     wb_.Ui().Status(message);
     (void)AppendErrorLog(ErrorLogPath(wb_.ProgDir()), wb_.GetClock().Now(), message);
@@ -372,6 +380,7 @@ ResultsFetchResult LiveDay::FetchResults() {
     int payouts = 0;
     for (int r = 0; r < kMaxRaces; ++r) payouts += !day->IsRaceSlotEmpty(r) && !IsBlank(Fld(day->Payout(r), kHdr_Year));
     const std::string outcome = res.openCode == -1 ? J("未発表") : res.ok() ? Fmt("%d", res.stored) + J("件") : J("失敗");
+    failures_ += res.openCode != -1 && !res.ok();
     Event(J("結果情報 ") + outcome + J(" 払戻") +
           Fmt("%d", payouts) + J("ﾚｰｽ"));
   }
@@ -414,7 +423,10 @@ ChangeFetchResult LiveDay::FetchChangeInfo() {
   changeRunning_ = true;
   res = kv::FetchChangeInfo(Context(), date, raceLabel, silent_);
   changeRunning_ = false;
-  if (!res.ok() && res.openCode != -1) Event(J("変更情報 失敗"));
+  if (!res.ok() && res.openCode != -1) {
+    Event(J("変更情報 失敗"));
+    ++failures_;
+  }
   ApplyChanges();
   return res;
 }

@@ -106,6 +106,9 @@ class LiveDay {
   void SetFetchCheck(std::function<std::string()> check) { fetchCheck_ = std::move(check); }
   // The fetch check's answer, told as above; true when the fetch cycle must not start.
   bool FetchBlocked();
+  // The fetches (odds, results, change information) that failed since the workbench started,
+  // and the odds that fetched but could not be kept or loaded: what a headless run reports.
+  int Failures() const { return failures_; }
 
  private:
   RealtimeContext Context() const;
@@ -127,6 +130,7 @@ class LiveDay {
   bool resultsEnabled_ = true;
   bool silent_ = false;
   bool changeRunning_ = false;
+  int failures_ = 0;
   std::function<bool()> cancelled_;
   std::function<void(const std::string&)> events_;
   std::function<std::string()> fetchCheck_;

@@ -238,6 +238,7 @@ void Workbench::LoadDay(std::string_view dayName) {
   ui_.Status({});
   RaceDayModel& day = EnsureDay();
   dayName_ = std::string(dayName);
+  lastRun_ = {};
   const bool today = dayName_ == TodayName();
   remainTimeVisible_ = today;
   analysisVisible_ = false;
@@ -288,7 +289,7 @@ void Workbench::RunAllRaces(const AllRaceRunShared& shared) {
   // The run writes the prediction files: not while another command writes this folder (the
   // unprocessed-days run holds the lock for all its days).
   std::optional<FolderLock> lock;
-  if (!shared.predictions) {
+  if (!shared.predictions && !heldLock_.Held()) {
     lock.emplace(FolderLock::TryLock(progDir_));
     if (!lock->Held()) {
       ui_.Info(lock->Message());
@@ -301,7 +302,7 @@ void Workbench::RunAllRaces(const AllRaceRunShared& shared) {
     Notify(&WorkbenchView::WindowEnabledChanged);
   };
   hooks.refreshSelectedRace = [this] { SelectRace(selectedListIndex_); };
-  kv::RunAllRaces(*day_, settings_, ui_, hooks, AllRaceRecord::Write, shared);
+  lastRun_ = kv::RunAllRaces(*day_, settings_, ui_, hooks, AllRaceRecord::Write, shared);
 }
 
 void Workbench::SortEntry(EntrySort sort) {
@@ -418,7 +419,7 @@ void Workbench::CheckStoredFiles() {
   ui_.BusyCursor(true);
   const StoreCheckResult check = kv::CheckStoredFiles(progDir_);
   ui_.BusyCursor(false);
-  const std::string report = joined(StoreCheckReport(check));
+  const std::string report = joined(StoreCheckReport(progDir_, check));
   if (check.damaged.empty()) {
     ui_.Info(report);
     return;

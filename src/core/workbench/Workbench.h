@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/Files.h"
+#include "app/FolderLock.h"
 #include "app/ProgramFolders.h"
 #include "app/Settings.h"
 #include "app/Startup.h"
@@ -96,6 +97,12 @@ class Workbench {
   bool Start(StartedProgram started);
   // When the window is first shown: JV-Link initialisation and version check (once).
   void OnShown();
+  // The program folder's lock, taken by the caller (the command line waits for it) for the rest
+  // of the workbench's life: its all-race runs do not try to take it again.
+  void HoldFolderLock(FolderLock lock) { heldLock_ = std::move(lock); }
+  // The outcome of the last all-race run (left at its defaults when none started since the
+  // last load): whether the day's comparison got through.
+  const AllRaceRunResult& LastAllRaceRun() const { return lastRun_; }
 
   // --- window ---------------------------------------------------------------------------------
   WindowPlacement SavedPlacement() const;
@@ -263,7 +270,9 @@ class Workbench {
   // The batch of the unprocessed-days run while it goes on: the loads read the lines it holds,
   // the runs add theirs, and it is written once at the end (under the folder lock it holds).
   PredictionBatch* unprocessedBatch_ = nullptr;
-  PastRunCache* unprocessedPastRuns_ = nullptr;  // the past-run files, kept from day to day of that run
+  PastRunCache* unprocessedPastRuns_ = nullptr;
+  FolderLock heldLock_;  // HoldFolderLock
+  AllRaceRunResult lastRun_;  // the past-run files, kept from day to day of that run
   UiPort& ui_;
   Clock& clock_;
   JVLink& jv_;

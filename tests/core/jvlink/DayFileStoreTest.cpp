@@ -4,8 +4,11 @@
 #include <unistd.h>
 #endif
 
+#include <condition_variable>
 #include <csignal>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include "JVRecordBuilder.h"
 #include "app/Files.h"
@@ -445,6 +448,55 @@ TEST_F(StoreTest, ChangesMadeOnDiskDuringASessionAreKept) {
   for (const auto& l : Lines(Data("2011年04月30日.jvO1"))) tags.push_back(Tag(l));
   // a's records are applied after b's, as if each had been written at once.
   EXPECT_EQ(tags, (std::vector<std::string>{"A1", "B2", "A3"}));
+}
+
+// Two sessions writing back the same odds file at the same moment (two real-time writers on one
+// program folder): the second one to look at the file waits until the first has written it, so
+// neither replaces the other's record. The first is held between its look and its write; the
+// second is let go only once it waits for the write-back lock, or once it has written (what it
+// did before the lock existed, and then the first wrote over its record).
+TEST_F(StoreTest, TwoWriteBacksAtOnceKeepBothRecords) {
+  std::mutex m;
+  std::condition_variable cv;
+  bool aLooked = false, aMayWrite = false, bWaits = false, bDone = false;
+  DayFileStore a(dir), b(dir);
+  a.SetWriteBackHooks({{}, [&] {
+                         std::unique_lock lock(m);
+                         aLooked = true;
+                         cv.notify_all();
+                         cv.wait(lock, [&] { return aMayWrite; });
+                       }});
+  b.SetWriteBackHooks({[&] {
+                         std::lock_guard lock(m);
+                         bWaits = true;
+                         cv.notify_all();
+                       },
+                       {}});
+  ASSERT_TRUE(a.Store(StoreWriter::RealtimeOdds, Rec{.type = "O1", .race = "01", .tag = "A1"}.Record()).stored());
+  ASSERT_TRUE(b.Store(StoreWriter::RealtimeOdds, Rec{.type = "O1", .race = "02", .tag = "B2"}.Record()).stored());
+  std::thread first([&] { EXPECT_TRUE(a.Flush().ok()); });
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return aLooked; });
+  }
+  std::thread second([&] {
+    EXPECT_TRUE(b.Flush().ok());
+    std::lock_guard lock(m);
+    bDone = true;
+    cv.notify_all();
+  });
+  {
+    std::unique_lock lock(m);
+    cv.wait(lock, [&] { return bWaits || bDone; });
+    EXPECT_TRUE(bWaits) << "the second write-back went ahead while the first was between its look and its write";
+    aMayWrite = true;
+    cv.notify_all();
+  }
+  first.join();
+  second.join();
+  std::vector<std::string> tags;
+  for (const auto& l : Lines(Data("2011年04月30日.jvO1"))) tags.push_back(Tag(l));
+  EXPECT_EQ(tags, (std::vector<std::string>{"A1", "B2"}));
 }
 
 TEST_F(StoreTest, ASmallCacheGivesTheSameFilesAsOneFlushAtTheEnd) {

@@ -28,6 +28,26 @@ std::string O1(const std::string& key, const std::string& announced, const std::
                            {kO1_PlaceOddsMin.At(1), "----"}});
 }
 
+// A record holding a line end inside it would be written as two lines that read back as no
+// snapshot, and be appended again next time: it is refused when appended, and the history reads
+// back whole.
+TEST(OddsHistory, ARecordHoldingALineEndIsRefused) {
+  test::TempDir prog;
+  const std::string key = "2026120506050111";
+  for (const char* inside : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(inside)));
+    std::string record = O1(key, "12050958", "0035");
+    record.replace(600, std::string(inside).size(), inside);
+    const HistoryAppendResult r = AppendOddsHistory(prog.path(), {{"20261205100000", kHistoryRealtime, record}});
+    EXPECT_EQ(r.kept, 0);
+    EXPECT_EQ(r.rejected, 1);
+  }
+  ASSERT_EQ(AppendOddsHistory(prog.path(), {{"20261205100000", kHistoryRealtime, O1(key, "12050958", "0035")}}).kept, 1);
+  const HistoryReadResult h = ReadOddsHistory(prog.path(), key);
+  EXPECT_EQ(h.snapshots.size(), 1u);
+  EXPECT_EQ(h.damagedLines, 0);
+}
+
 TEST(OddsHistory, AppendsPerRaceSkipsRepeatsAndReadsBack) {
   test::TempDir prog;
   const std::string a = "2026120506050111", b = "2026120506050112";
