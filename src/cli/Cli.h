@@ -32,7 +32,7 @@ class ProgressLine;
 // arguments. Output for the user goes to out as UTF-8, problems to err.
 struct CliContext {
   StartedProgram& program;
-  const Clock& clock;
+  Clock& clock;  // the computer's, or the simulated clock of --clock
   UiPort& ui;
   Desktop& desktop;
   std::vector<std::string> args;  // the arguments after the command name
@@ -42,6 +42,7 @@ struct CliContext {
   // --jvlink com|replay: this run's JV-Link source (true: com), over the setting [JvLink] Source.
   std::optional<bool> comJVLink;
   ProgressLine* progress = nullptr;  // the command's own progress steps (ShowProgress)
+  bool clockGiven = false;  // --clock: the clock is simulated
 };
 
 // Exit codes.

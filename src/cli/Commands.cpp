@@ -79,11 +79,15 @@ const std::array kCommands = {
                "largest drawdown per bet type and per month; --csv writes each race's figures per bet type",
                CmdBacktest},
     CliCommand{"odds", "DAY N", "fetch the N-th race's real-time odds and print its win/place table", CmdOdds},
-    CliCommand{"results", "DAY", "fetch the day's real-time results and import the payouts", CmdResults},
+    CliCommand{"results", "DAY",
+               "fetch the day's real-time results, import the payouts and print every race's payouts of every "
+               "bet type",
+               CmdResults},
     CliCommand{"changes", "DAY", "fetch the day's change information and apply the start-time changes", CmdChanges},
     CliCommand{"live", "DAY [--until HH:MM] [--speed N] [--clock HH:MM]",
-               "run the race-day timers headless on a clock (from now or --clock, until 18:00 or --until, "
-               "N times faster) and print each fetch, result and change as one line",
+               "run the race-day timers headless on a clock of DAY (from the time of day now or --clock, until "
+               "--until, else 18:00, else the end of the day; N times faster) and print each fetch, result and "
+               "change as one line",
                CmdLive},
     CliCommand{"compare", "DAY N A B [--direct]",
                "the two-horse comparison of horses A and B of the day's N-th race over the data span (with "
@@ -164,7 +168,7 @@ std::string CommandLine(const CliCommand& c) {
 
 std::string UsageText() {
   std::string text =
-      "usage: korvane2-cli [--home DIR] [--yes] [--progress] [--jvlink replay|com] COMMAND [ARGUMENTS]\n"
+      "usage: korvane2-cli [--home DIR] [--yes] [--progress] [--jvlink replay|com] [--clock TIME] COMMAND [ARGUMENTS]\n"
       "       korvane2-cli COMMAND --help\n"
       "\n"
       "  --home DIR      program folder (default: the folder of the executable)\n"
@@ -176,6 +180,8 @@ std::string UsageText() {
       "  --jvlink replay JV-Link data from the feed folder of the settings ([JvReplay] FeedDir)\n"
       "                  (default: the setting [JvLink] Source, else com where the component is\n"
       "                  registered, else replay)\n"
+      "  --clock TIME    run on a simulated clock from TIME, \"YYYY-MM-DD HH:MM\" or HH:MM (today):\n"
+      "                  \"today\" is its date and the feed serves what was published by its time\n"
       "\n"
       "DAY (also the DAY of --from and --to) is a date as yyyymmdd, yyyy-mm-dd or yyyy/mm/dd, or a day\n"
       "name as yyyy年mm月dd日; N is the position of a race in the day's race list, from 1.\n"

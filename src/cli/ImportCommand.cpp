@@ -1,7 +1,7 @@
 // korvane2-cli import: the accumulated-data import of the "ＪＶデータ取込" dialog on a terminal,
 // run by the same controller over the program folder's JV-Link ([JvLink] Source, or --jvlink):
 // the component installed on Windows, or the feed folder of the settings ([JvReplay] FeedDir);
-// --feed serves the folder it names for this run.
+// --feed serves the folder it names for this run (and becomes the setting when none is set).
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -15,6 +15,7 @@
 #include "jvlink/StartupChecks.h"
 #include "text/Cp932.h"
 #include "workbench/FeedJVLink.h"
+#include "workbench/Workbench.h"
 
 namespace kv::cli {
 
@@ -121,10 +122,22 @@ int CmdImport(CliContext& ctx) {
       return kExitFailed;
     }
     jv = std::make_unique<ReplayJVLink>(PathToUtf8(p), ctx.clock);
+    // The first feed given becomes the program folder's feed: the real-time fetches of odds,
+    // results and changes (and later imports) read it without --feed.
+    if (FeedFolder(ctx.program.settings).empty()) {
+      if (const FileResult w = ctx.program.settings.WriteText(kFeedSection, kFeedKey, PathToCp932(p)); w)
+        ctx.out << "import: the feed folder " << PathToUtf8(p) << " is now the program folder's feed ([" << kFeedSection
+                << "] " << kFeedKey << ")\n";
+      else
+        ctx.err << "import: the feed folder could not be remembered: " << w.error << '\n';
+    }
   } else {
     const bool replay = ctx.comJVLink ? !*ctx.comJVLink : ChosenJVLinkSource(ctx.program.settings) == JVLinkSource::Replay;
-    if (const std::string missing = MissingFeedFolderMessage(ctx.program.settings); replay && !missing.empty()) {
-      ctx.err << "import: " << ToUtf8(missing) << '\n';
+    // No feed set, or one that has gone: said as such, not as "nothing newer".
+    if (const std::string problem = FeedFolderProblem(ctx.program.settings); replay && !problem.empty()) {
+      ctx.err << "import: " << ToUtf8(problem) << '\n';
+      if (const std::string missing = MissingFeedFolderMessage(ctx.program.settings); !missing.empty())
+        ctx.err << "import: " << ToUtf8(missing) << '\n';
       return kExitFailed;
     }
     // Without a feed the JV-Link has no data at all: "nothing newer" would be no answer.

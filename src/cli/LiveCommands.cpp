@@ -2,10 +2,14 @@
 // workbench from a terminal, over the JV-Link feed of the program folder.
 //
 //   odds DAY N                                   the N-th race's current odds, then its win/place table
-//   results DAY                                  the day's results fetched and the payouts imported
+//   results DAY                                  the day's results fetched, the payouts imported and
+//                                                every race's payouts of every bet type printed
 //   changes DAY                                  the day's start-time changes fetched and applied
 //   live DAY [--until HH:MM] [--speed N] [--clock HH:MM]
-//                                                the timers run headless on the clock, one line per event
+//                                                the timers run headless on a clock of DAY, one line
+//                                                per event
+//
+// odds, results and changes fetch as of the program's clock (the computer's, or --clock).
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -14,10 +18,10 @@
 #include "Cli.h"
 #include "TerminalPorts.h"
 #include "app/ErrorLog.h"
-#include "app/LocalClock.h"
 #include "app/SimulatedClock.h"
 #include "jvlink/DayFileStore.h"
 #include "jvlink/JVData_Structure.h"
+#include "jvlink/RecordFile.h"
 #include "odds/OddsLoader.h"
 #include "text/Cp932.h"
 #include "text/Field.h"
@@ -25,6 +29,7 @@
 #include "vocab/KeibaFunc.h"
 #include "workbench/FeedJVLink.h"
 #include "workbench/LiveDay.h"
+#include "workbench/RaceSelection.h"
 #include "workbench/Workbench.h"
 
 namespace kv::cli {
@@ -46,6 +51,7 @@ struct CliWorkbench {
     started.problems.clear();  // told already when the program started
     wb->Start(std::move(started));
     wb->OnShown();
+    WatchFeedFolder(*wb);
     wb->Live().SetEventSink([&ctx](const std::string& line) { ctx.out << ToUtf8(line) << std::endl; });
   }
 
@@ -57,6 +63,16 @@ struct CliWorkbench {
     return false;
   }
 };
+
+// The races of a stored day (the race file's races, as the race list shows them); -1 when the day
+// has no race file.
+int StoredRaceCount(CliContext& ctx, const std::string& dayName) {
+  const RecordFile races = RecordFile::Read(DataFilePath(ctx.program.folders.prog, dayName + ".jvRA"), kRecLenRA);
+  if (!races.ok()) return -1;
+  int n = 0;
+  for (size_t i = 0; i < races.size() && i < static_cast<size_t>(kMaxRaces); ++i) n += !IsEmptyRaceRecord(races.Line(i));
+  return n;
+}
 
 std::optional<int> ParseHhMm(const std::string& text) {
   if (text.size() != 5 || text[2] != ':' || !IsDigits(text.substr(0, 2)) || !IsDigits(text.substr(3, 2))) return {};
@@ -90,13 +106,22 @@ int CmdOdds(CliContext& ctx) {
   if (ctx.args.size() != 2 || !IsDigits(ctx.args[1])) return UsageError(ctx);
   const std::string dayName = DayArgument(ctx, ctx.args[0]);
   if (dayName.empty()) return kExitUsage;
-  LocalClock clock;
-  CliWorkbench c(ctx, clock);
+  // N is checked against the stored day before the day is loaded (and compared).
+  const int races = StoredRaceCount(ctx, dayName);
+  if (races < 0) {
+    ctx.err << "korvane2-cli: the day could not be loaded: " << ToUtf8(dayName) << '\n';
+    return kExitFailed;
+  }
+  const int n = ParseInt(ctx.args[1]);
+  if (n < 1 || n > races)
+    return UsageError(ctx, "the day has " + std::to_string(races) + " races; no race " + ctx.args[1]);
+  CliWorkbench c(ctx, ctx.clock);
   if (!c.jv) return kExitFailed;
   if (!c.Load(ctx, dayName)) return kExitFailed;
-  const int n = ParseInt(ctx.args[1]);
-  if (n < 1 || n > static_cast<int>(c.wb->RaceList().size()))
-    return UsageError(ctx, "the day has " + std::to_string(c.wb->RaceList().size()) + " races; no race " + ctx.args[1]);
+  if (n > static_cast<int>(c.wb->RaceList().size())) {
+    ctx.err << "korvane2-cli: the day has " << c.wb->RaceList().size() << " races\n";
+    return kExitFailed;
+  }
   c.wb->SelectRace(n - 1);
   const int slot = c.wb->RaceSlots()[static_cast<size_t>(n - 1)];
   const OddsFetchResult res = c.wb->Live().FetchRaceOdds(slot, OddsFetchMode::Manual);
@@ -108,17 +133,16 @@ int CmdResults(CliContext& ctx) {
   if (ctx.args.size() != 1) return UsageError(ctx);
   const std::string dayName = DayArgument(ctx, ctx.args[0]);
   if (dayName.empty()) return kExitUsage;
-  LocalClock clock;
-  CliWorkbench c(ctx, clock);
+  CliWorkbench c(ctx, ctx.clock);
   if (!c.jv) return kExitFailed;
   if (!c.Load(ctx, dayName)) return kExitFailed;
   const ResultsFetchResult res = c.wb->Live().FetchResults();
   const RaceDayModel& day = *c.wb->Day();
+  // As payouts DAY prints them: each race's list item, then its paid entries of every bet type.
   for (size_t i = 0; i < c.wb->RaceList().size(); ++i) {
-    const TRaceAnalysis& a = day.RaceAnalysis(c.wb->RaceSlots()[i]);
-    ctx.out << ToUtf8(c.wb->RaceList()[i]);
-    if (a.WinHorse[0] > 0) ctx.out << "\t単勝 " << a.WinHorse[0] << "\t" << a.WinPay[0] << "円";
-    ctx.out << '\n';
+    if (i > 0) ctx.out << '\n';
+    ctx.out << ToUtf8(c.wb->RaceList()[i]) << '\n';
+    PrintResultsTab(ctx.out, BuildResultsTab(day.RaceAnalysis(c.wb->RaceSlots()[i])));
   }
   return res.ok() || res.openCode == -1 ? kExitOk : kExitFailed;
 }
@@ -127,8 +151,7 @@ int CmdChanges(CliContext& ctx) {
   if (ctx.args.size() != 1) return UsageError(ctx);
   const std::string dayName = DayArgument(ctx, ctx.args[0]);
   if (dayName.empty()) return kExitUsage;
-  LocalClock clock;
-  CliWorkbench c(ctx, clock);
+  CliWorkbench c(ctx, ctx.clock);
   if (!c.jv) return kExitFailed;
   if (!c.Load(ctx, dayName)) return kExitFailed;
   // Loading today's day has fetched and applied the changes already, as the window does.
@@ -146,15 +169,17 @@ int CmdChanges(CliContext& ctx) {
 
 int CmdLive(CliContext& ctx) {
   if (ctx.args.empty()) return UsageError(ctx);
-  std::optional<int> until, start;
+  std::optional<int> until;
+  std::optional<std::string> clockText;
   double speed = 1.0;
   for (size_t i = 1; i < ctx.args.size(); ++i) {
     const std::string& a = ctx.args[i];
     const bool hasValue = i + 1 < ctx.args.size();
-    if ((a == "--until" || a == "--clock") && hasValue) {
-      const std::optional<int> t = ParseHhMm(ctx.args[++i]);
-      if (!t) return UsageError(ctx, a + " needs a time of day as HH:MM");
-      (a == "--until" ? until : start) = t;
+    if (a == "--until" && hasValue) {
+      until = ParseHhMm(ctx.args[++i]);
+      if (!until) return UsageError(ctx, "--until needs a time of day as HH:MM");
+    } else if (a == "--clock" && hasValue) {
+      clockText = ctx.args[++i];
     } else if (a == "--speed" && hasValue) {
       try {
         speed = std::stod(ctx.args[++i]);
@@ -167,30 +192,54 @@ int CmdLive(CliContext& ctx) {
   const std::string dayName = DayArgument(ctx, ctx.args[0]);
   if (dayName.empty()) return kExitUsage;
 
+  // The run's clock is on DAY: at --clock's time (HH:MM, or a full moment of that day), else at
+  // the program clock's time of day.
+  const std::string date = DateOfDayName(dayName);
+  DateTime day;
+  day.year = ParseInt(date.substr(0, 4));
+  day.month = ParseInt(date.substr(4, 2));
+  day.day = ParseInt(date.substr(6, 2));
+  DateTime t = ctx.clock.Now();
+  if (clockText) {
+    const std::optional<DateTime> given = ParseClockText(*clockText, day);
+    if (!given) return UsageError(ctx, "--clock needs a time of day as HH:MM (or \"YYYY-MM-DD HH:MM\" of DAY)");
+    t = *given;
+  }
+  if (clockText || !ctx.clockGiven) {
+    if (t.year != day.year || t.month != day.month || t.day != day.day) {
+      if (clockText && clockText->size() > 8) return UsageError(ctx, "--clock names another day than DAY");
+      t.year = day.year;
+      t.month = day.month;
+      t.day = day.day;
+    }
+  } else if (t.year != day.year || t.month != day.month || t.day != day.day) {
+    return UsageError(ctx, "the clock's day is not DAY");
+  }
+  t.msec = 0;
+  // The end: --until, else 18:00 (when the timers stop fetching), else the end of the day.
+  DateTime end = t;
+  end.second = 0;
+  if (until) {
+    end.hour = *until / 60;
+    end.minute = *until % 60;
+    if (EpochMs(end) <= EpochMs(t)) return UsageError(ctx, "--until lies before the clock's start");
+  } else if (t.hour < 18) {
+    end.hour = 18;
+    end.minute = 0;
+  } else {
+    end.hour = 23;
+    end.minute = 59;
+    end.second = 59;
+  }
+
   // The run steps its own clock through the day a second at a time, each step held back until
   // the computer's clock has advanced 1/speed of a second.
-  LocalClock local;
-  DateTime t = local.Now();
-  t.msec = 0;
-  if (start) {
-    t.hour = *start / 60;
-    t.minute = *start % 60;
-    t.second = 0;
-  }
-  DateTime end = t;
-  const int endMinutes = until ? *until : 18 * 60;
-  end.hour = endMinutes / 60;
-  end.minute = endMinutes % 60;
-  end.second = 0;
-  if (EpochMs(end) <= EpochMs(t)) return UsageError(ctx, "--until lies before the clock's start");
   ManualClock clock(t);
   ctx.out << Fmt("%02d:%02d:%02d", t.hour, t.minute, t.second) << " 開始 " << ToUtf8(dayName) << " ×" << speed
           << std::endl;
   CliWorkbench c(ctx, clock);
   if (!c.jv) return kExitFailed;
   if (!c.Load(ctx, dayName)) return kExitFailed;
-  if (c.wb->LoadedDayName() != DayNameFromDate(Fmt("%04d%02d%02d", t.year, t.month, t.day)))
-    ctx.err << "korvane2-cli: the day is not the clock's day: the timers fetch nothing\n";
 
   LiveTimers timers(*c.wb, clock);
   const auto realStart = std::chrono::steady_clock::now();

@@ -1,4 +1,4 @@
-// korvane2-cli [--home DIR] [--yes] [--progress] [--jvlink replay|com] COMMAND [ARGUMENTS];
+// korvane2-cli [--home DIR] [--yes] [--progress] [--jvlink replay|com] [--clock TIME] COMMAND [ARGUMENTS];
 // korvane2-cli COMMAND --help.
 #include <iostream>
 #include <optional>
@@ -15,6 +15,7 @@
 #include "Cli.h"
 #include "TerminalPorts.h"
 #include "app/LocalClock.h"
+#include "app/SimulatedClock.h"
 #include "app/Startup.h"
 #include "compare/RaceRanking.h"
 #include "text/Cp932.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv0) {
   bool assumeYes = false;
   std::optional<bool> comJVLink;
   bool progressAsked = false;
+  std::optional<std::string> clockText;
   std::string command;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
@@ -106,6 +108,13 @@ int main(int argc, char** argv0) {
         return Usage(std::cerr, kExitUsage);
       }
       comJVLink = kind == "com";
+    } else if (a == "--clock" || a.starts_with("--clock=")) {
+      if (a == "--clock") {
+        if (i + 1 >= argc) return Usage(std::cerr, kExitUsage);
+        clockText = argv[++i];
+      } else {
+        clockText = a.substr(8);
+      }
     } else if (a == "--yes") {
       assumeYes = true;
     } else if (a == "-h" || a == "--help") {
@@ -134,6 +143,21 @@ int main(int argc, char** argv0) {
     return Usage(std::cerr, kExitUsage);
   }
   if (home && home->empty()) return Usage(std::cerr, kExitUsage);
+  // --clock after the command name is the global option too, except for live, whose --clock
+  // HH:MM is a time of the day it runs.
+  if (command != "live") {
+    for (size_t i = 0; i < args.size();) {
+      if (args[i] == "--clock" && i + 1 < args.size()) {
+        clockText = args[i + 1];
+        args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+      } else if (args[i].starts_with("--clock=")) {
+        clockText = args[i].substr(8);
+        args.erase(args.begin() + static_cast<long>(i));
+      } else {
+        ++i;
+      }
+    }
+  }
   for (const std::string& a : args) {
     if (a == "--help" || a == "-h") {  // before the program folder is opened: help needs none
       std::cout << CommandLine(*cmd);
@@ -141,7 +165,19 @@ int main(int argc, char** argv0) {
     }
   }
 
-  LocalClock clock;
+  // --clock: a clock running from the moment given, at the computer's pace. Every "today" rule
+  // and the replay's "published by now" follow it.
+  LocalClock local;
+  std::optional<SimulatedClock> simulated;
+  if (clockText) {
+    const std::optional<DateTime> start = ParseClockText(*clockText, local.Now());
+    if (!start) {
+      std::cerr << "--clock needs \"YYYY-MM-DD HH:MM\" or HH:MM: " << *clockText << '\n';
+      return Usage(std::cerr, kExitUsage);
+    }
+    simulated.emplace(local, *start, 1.0);
+  }
+  Clock& clock = simulated ? static_cast<Clock&>(*simulated) : local;
   StartedProgram program = StartProgram(ChooseProgramFolder(home), clock);
   for (const std::string& p : program.problems) std::cerr << "korvane2-cli: " << p << '\n';
   if (!program.ok) return kExitFailed;
@@ -153,5 +189,6 @@ int main(int argc, char** argv0) {
   TerminalDesktop desktop;
   CliContext ctx{program, clock, ui, desktop, std::move(args), std::cout, std::cerr, cmd, comJVLink};
   ctx.progress = &progress;
+  ctx.clockGiven = clockText.has_value();
   return cmd->run(ctx);
 }

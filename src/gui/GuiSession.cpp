@@ -37,15 +37,16 @@ bool ParseGuiOptions(const QStringList& args, GuiOptions& out, QString& error) {
     } else if (a == QLatin1String("--demo")) {
       out.demo = true;
     } else if (a == QLatin1String("--clock")) {
-      const QStringList hm = i + 1 < args.size() ? args[i + 1].split(QLatin1Char(':')) : QStringList{};
-      bool okH = false, okM = false;
-      const int h = hm.size() == 2 ? hm[0].toInt(&okH) : -1;
-      const int m = hm.size() == 2 ? hm[1].toInt(&okM) : -1;
-      if (!okH || !okM || h < 0 || h > 23 || m < 0 || m > 59) {
-        error = QStringLiteral("--clock needs a time of day as HH:MM");
+      const std::string text = i + 1 < args.size() ? args[i + 1].toStdString() : std::string();
+      const std::optional<DateTime> t = ParseClockText(text, LocalClock().Now());
+      if (!t) {
+        error = QStringLiteral("--clock needs \"YYYY-MM-DD HH:MM\" or a time of day as HH:MM");
         return false;
       }
-      out.clock.startMinutes = h * 60 + m;
+      if (text.size() > 8)
+        out.clock.start = *t;
+      else
+        out.clock.startMinutes = t->hour * 60 + t->minute;
       ++i;
     } else if (a == QLatin1String("--speed")) {
       bool ok = false;
@@ -86,13 +87,15 @@ bool WriteDemoFeed(const DemoFeedRequest& request, std::string& error) {
 GuiSession::GuiSession(fs::path progDir, UiPort* ui, const ClockOptions& clock)
     : progDir_(std::move(progDir)), ui_(ui ? ui : &qtUi_), clockOptions_(clock) {
   if (clock.Simulated()) {
-    DateTime start = localClock_.Now();
+    DateTime start = clock.start ? *clock.start : localClock_.Now();
     if (clock.startMinutes) {
       start.hour = *clock.startMinutes / 60;
       start.minute = *clock.startMinutes % 60;
       start.second = start.msec = 0;
     }
-    simulatedClock_ = std::make_unique<SimulatedClock>(localClock_, start, clock.speed);
+    // Held until the window is ready for input: a demo written and imported meanwhile takes no
+    // time of the simulated day.
+    simulatedClock_ = std::make_unique<SimulatedClock>(localClock_, start, clock.speed, /*held=*/true);
     clock_ = simulatedClock_.get();
   }
   Settings settings(progDir_);
@@ -107,6 +110,11 @@ GuiSession::GuiSession(fs::path progDir, UiPort* ui, const ClockOptions& clock)
     jv_ = MakeFeedJVLink(settings, *clock_);
   }
   wb_ = std::make_unique<Workbench>(progDir_, *ui_, *clock_, *jv_, desktop_);
+  WatchFeedFolder(*wb_);
+}
+
+void GuiSession::StartClock() {
+  if (simulatedClock_) simulatedClock_->Run();
 }
 
 GuiSession::~GuiSession() {
@@ -129,6 +137,10 @@ bool GuiSession::Start() {
 }
 
 bool GuiSession::SetUpDemo(const DemoFeedWriter& writer) {
+  struct RunClockAfter {
+    GuiSession& s;
+    ~RunClockAfter() { s.StartClock(); }
+  } runClockAfter{*this};
   if (!DemoSetUpPending(wb_->GetSettings())) return true;
   wb_->OnShown();  // JV-Link is initialised before the import opens it
   window_->setEnabled(false);
@@ -165,7 +177,8 @@ int RunWorkbench(int argc, char** argv) {
   QString error;
   if (!ParseGuiOptions(app.arguments().mid(1), options, error)) {
     QMessageBox::critical(nullptr, QString::fromLatin1(kProgramTitle),
-                          error + QStringLiteral("\n\nkorvane2 [--home DIR | --demo] [--clock HH:MM] [--speed N]"));
+                          error + QStringLiteral("\n\nkorvane2 [--home DIR | --demo] [--clock \"YYYY-MM-DD HH:MM\" | "
+                                                 "--clock HH:MM] [--speed N]"));
     return 2;
   }
   fs::path prog = options.demo ? DemoProgramFolder() : ChooseProgramFolder(options.home);
@@ -176,8 +189,12 @@ int RunWorkbench(int argc, char** argv) {
   GuiSession session(prog, nullptr, options.clock);
   if (!session.Start()) return 1;
   session.Window().show();
-  // The demo's feed is written and imported once the window is on the screen.
-  if (options.demo) QTimer::singleShot(0, &session.Window(), [&session] { session.SetUpDemo(); });
+  // The demo's feed is written and imported once the window is on the screen; the simulated
+  // clock runs from when the window is ready for input.
+  if (options.demo)
+    QTimer::singleShot(0, &session.Window(), [&session] { session.SetUpDemo(); });
+  else
+    QTimer::singleShot(0, &session.Window(), [&session] { session.StartClock(); });
   return app.exec();
 }
 

@@ -17,18 +17,19 @@ namespace kv::gui {
 
 class MainWindow;
 
-// The clock the workbench runs on when it is simulated: today at a chosen time, running a
-// number of times faster than the computer's clock.
+// The clock the workbench runs on when it is simulated: a chosen moment (or today at a chosen
+// time), running a number of times faster than the computer's clock.
 struct ClockOptions {
+  std::optional<DateTime> start;    // --clock "YYYY-MM-DD HH:MM"
   std::optional<int> startMinutes;  // --clock HH:MM: minutes after midnight of today
   double speed = 1.0;               // --speed N
-  bool Simulated() const { return startMinutes.has_value() || speed != 1.0; }
+  bool Simulated() const { return start.has_value() || startMinutes.has_value() || speed != 1.0; }
 };
 
 struct GuiOptions {
   std::optional<fs::path> home;  // --home DIR
   bool demo = false;             // --demo
-  ClockOptions clock;            // --clock HH:MM, --speed N
+  ClockOptions clock;            // --clock "YYYY-MM-DD HH:MM" | HH:MM, --speed N
 };
 
 // Parses the program's arguments (without the program name). False with a message on a
@@ -59,8 +60,10 @@ class GuiSession {
 
   // The demo's first start, once the window is shown: the feed written and imported with the
   // progress window up and the main window disabled, then the day list filled. Later starts find
-  // it done and do nothing. True when the demo is ready.
+  // it done and do nothing. True when the demo is ready. The simulated clock runs from then on.
   bool SetUpDemo(const DemoFeedWriter& writer = WriteDemoFeed);
+  // The window is ready for input: a simulated clock, held at its start moment until now, runs.
+  void StartClock();
 
   Workbench& Bench() { return *wb_; }
   MainWindow& Window() { return *window_; }

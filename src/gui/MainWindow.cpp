@@ -119,6 +119,9 @@ MainWindow::MainWindow(Workbench& wb, QtUiPort* ui, QWidget* parent) : QMainWind
   split->addWidget(analysisArea_);
   split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
+  // The race list starts narrow ("中山12R" needs little room): the entry table's odds columns are
+  // then in sight on a window 1,000 pixels wide. The user may widen it up to its maximum.
+  split->setSizes({120, 880});
   v->addWidget(split, 1);
   setCentralWidget(central);
 

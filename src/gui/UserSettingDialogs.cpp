@@ -89,6 +89,17 @@ TimingDialog::TimingDialog(Workbench& wb, QWidget* parent) : QDialog(parent), wb
   rg->addWidget(resultMinutes_, 1, 0);
   rg->addWidget(new QLabel(QStringLiteral("分"), results), 1, 1);
   v->addWidget(results);
+
+  auto* history = new QGroupBox(QStringLiteral("オッズ推移の取得間隔"), this);
+  auto* hg = new QGridLayout(history);
+  hg->addWidget(Note(QStringLiteral("発走前の各ﾚｰｽの単複ｵｯｽﾞを何分おきにｵｯｽﾞ推移へ取得するか指定します（0：取得しない）。"),
+                     history),
+                0, 0, 1, 2);
+  oddsHistoryMinutes_ = Spin(kOddsHistoryMinutesRange, t.oddsHistoryMinutes, history);
+  oddsHistoryMinutes_->setObjectName(QStringLiteral("OddsHistoryMinutes"));
+  hg->addWidget(oddsHistoryMinutes_, 1, 0);
+  hg->addWidget(new QLabel(QStringLiteral("分"), history), 1, 1);
+  v->addWidget(history);
   v->addWidget(OkCancel(this));
 }
 
@@ -98,6 +109,7 @@ void TimingDialog::accept() {
   t.oddsSeconds = oddsSeconds_->value();
   t.voteInterval = voteInterval_;
   t.resultMinutes = resultMinutes_->value();
+  t.oddsHistoryMinutes = oddsHistoryMinutes_->value();
   wb_.ApplyTiming(t);
   QDialog::accept();
 }

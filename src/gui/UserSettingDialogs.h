@@ -37,6 +37,7 @@ class TimingDialog : public QDialog {
   QSpinBox* oddsMinutes_;
   QSpinBox* oddsSeconds_;
   QSpinBox* resultMinutes_;
+  QSpinBox* oddsHistoryMinutes_;
   int voteInterval_;  // kept as read: its field is not shown
 };
 

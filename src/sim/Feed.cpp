@@ -87,11 +87,13 @@ struct Snapshot {
   int minutes = 0;
   char kind = '1';
   bool final = false;
+  bool winPlaceOnly = false;  // the morning's interim odds of a later race: O1 only
   Market market;
 };
 
 // The odds snapshots of a race: the close of day-before sales for the main races, interim odds
-// through the race day (dense for a live day), and the final odds at the off.
+// through the race day (dense for a live day, where the win and place odds of every race are
+// also announced every half hour from the opening at nine), and the final odds at the off.
 std::vector<Snapshot> Snapshots(const Race& race, bool dense) {
   std::vector<Snapshot> out;
   static const int denseOffsets[] = {150, 90, 60, 30, 20, 10, 5, 2};
@@ -102,11 +104,28 @@ std::vector<Snapshot> Snapshots(const Race& race, bool dense) {
     times.push_back({race.date.Plus(-1), 17 * 60});
     toPost.push_back(24 * 60);
   }
+  const size_t morning = times.size();  // times[morning, morningEnd): the half-hourly O1 ones
+  if (dense)
+    for (int at = 9 * 60; at < race.postTime - denseOffsets[0]; at += 30) {
+      times.push_back({race.date, at});
+      toPost.push_back(race.postTime - at);
+    }
+  const size_t morningEnd = times.size();
   const int* offs = dense ? denseOffsets : sparseOffsets;
   const int count = dense ? 8 : 3;
+  bool beforeOpening = false;
   for (int k = 0; k < count; ++k) {
     const int at = race.postTime - offs[k];
-    if (at < 9 * 60) continue;  // sales open at nine
+    if (at < 9 * 60) {  // sales open at nine
+      beforeOpening = true;
+      continue;
+    }
+    // The first odds of a race whose sales start at the opening are those announced at nine.
+    if (beforeOpening && at > 9 * 60 && race.postTime > 9 * 60 && morningEnd == morning) {
+      times.push_back({race.date, 9 * 60});
+      toPost.push_back(race.postTime - 9 * 60);
+      beforeOpening = false;
+    }
     times.push_back({race.date, at});
     toPost.push_back(offs[k]);
   }
@@ -115,6 +134,7 @@ std::vector<Snapshot> Snapshots(const Race& race, bool dense) {
     s.date = times[k].first;
     s.minutes = times[k].second;
     s.kind = s.date == race.date ? '1' : '2';
+    s.winPlaceOnly = k >= morning && k < morningEnd;
     const double tau = std::min(1.0, toPost[k] / 180.0);
     MarketField f = race.field;
     Rng rng(race.marketSeed ^ (0x9E3779B97F4A7C15ULL * (k + 1)));
@@ -151,6 +171,7 @@ bool WriteTimeseries(Writer& w, const fs::path& dir, const Race& race, const std
   for (int t = 1; t <= 6; ++t) {
     std::string data;
     for (const Snapshot& s : snaps) {
+      if (s.winPlaceOnly && t > 1) continue;
       data += StripCrLf(OddsOf(race, s, t));
       data += "\r\n";
     }
@@ -374,7 +395,7 @@ bool GenerateFeed(const FeedOptions& o, FeedStats& stats, std::string& error) {
       const std::vector<Snapshot> snaps = Snapshots(r, true);
       std::string odds;
       for (const Snapshot& s : snaps)
-        for (int t = 1; t <= 6; ++t) RtLine(odds, Ts(s.date, s.minutes), OddsOf(r, s, t));
+        for (int t = 1; t <= (s.winPlaceOnly ? 1 : 6); ++t) RtLine(odds, Ts(s.date, s.minutes), OddsOf(r, s, t));
       if (!w.Put(root / "0B30" / (r.Key() + ".txt"), odds)) return false;
       if (!ts.empty() && !WriteTimeseries(w, ts, r, snaps)) return false;
 

@@ -1,7 +1,9 @@
 // A simulated race day lived from 08:30 to 17:30 on a fast-forwarded clock: the timers fetch
 // every race's odds before its post time, the results and payouts as races finish and the
 // start-time changes as they are announced, through the replay JV-Link with two of its
-// JVRTOpen answers turned into failures.
+// JVRTOpen answers turned into failures. And a past day replayed on a dated clock from 09:00 to
+// 17:30: nothing is served before it was published, and the odds history fills through the
+// morning.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -16,6 +18,7 @@
 #include "jvlink/JVData_Structure.h"
 #include "jvlink/RecordFile.h"
 #include "jvlink/ResultMessage.h"
+#include "odds/OddsHistory.h"
 #include "text/Cp932.h"
 #include "text/Field.h"
 #include "text/Format.h"
@@ -114,6 +117,56 @@ std::map<std::string, std::string> LastRecords(const fs::path& file) {
 }
 
 std::string Hms(const DateTime& t) { return Fmt("%02d:%02d:%02d", t.hour, t.minute, t.second); }
+
+// Passes every call on and records each real-time record read with the clock's moment.
+class ReadRecorder : public JVLink {
+ public:
+  struct Read {
+    std::string dataspec, record, at;  // at: yyyymmddhhnnss
+  };
+  ReadRecorder(JVLink& inner, const Clock& clock) : inner_(inner), clock_(clock) {}
+  std::vector<Read> reads;
+  std::map<std::string, int> opens;  // dataspec -> successful opens
+
+  bool Available() const override { return inner_.Available(); }
+  int JVInit(const std::string& sid) override { return inner_.JVInit(sid); }
+  std::string Version() const override { return inner_.Version(); }
+  int JVSetUIProperties() override { return inner_.JVSetUIProperties(); }
+  JVOpenResult JVOpen(const std::string& d, const std::string& f, int o) override { return inner_.JVOpen(d, f, o); }
+  int JVStatus() override { return inner_.JVStatus(); }
+  JVReadResult JVRead(int size) override {
+    JVReadResult r = inner_.JVRead(size);
+    if (r.code > 0) reads.push_back({dataspec_, r.record, HistoryMoment(clock_.Now())});
+    return r;
+  }
+  int JVRTOpen(const std::string& dataspec, const std::string& key) override {
+    dataspec_ = dataspec;
+    const int code = inner_.JVRTOpen(dataspec, key);
+    opens[dataspec] += code == 0;
+    return code;
+  }
+  void JVCancel() override { inner_.JVCancel(); }
+  int JVClose() override { return inner_.JVClose(); }
+
+ private:
+  JVLink& inner_;
+  const Clock& clock_;
+  std::string dataspec_;
+};
+
+// The earliest publication moment of each record of the real-time files below folder.
+void PublishedAt(const fs::path& folder, std::map<std::string, std::string>& out) {
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string text = ReadAll(e.path());
+    for (size_t p = 0; p < text.size();) {
+      const size_t end = text.find("\r\n", p) + 2;
+      const std::string stamp = text.substr(p, 14), rec = text.substr(p + 15, end - p - 15);
+      auto [it, fresh] = out.emplace(rec, stamp);
+      if (!fresh && stamp < it->second) it->second = stamp;
+      p = end;
+    }
+  }
+}
 
 TEST(LiveDayEndToEnd, OddsResultsAndChangesArriveOnTheClockDespiteTwoFailures) {
   TempDir dir;
@@ -217,6 +270,76 @@ TEST(LiveDayEndToEnd, OddsResultsAndChangesArriveOnTheClockDespiteTwoFailures) {
   }
   EXPECT_EQ(logged, expected);
   EXPECT_FALSE(events.empty());
+}
+
+TEST(LiveDayEndToEnd, APastDayReplayedOnItsDatedClockServesNothingBeforeItWasPublished) {
+  TempDir dir;
+  const fs::path prog = dir / "replay";
+  RecordingUi ui;
+  // 2025-12-06, long past when this runs: the clock's date makes it today. The import runs at
+  // 08:30, before any of the day's results were published.
+  SetClock clock(DateTime{2025, 12, 6, 8, 30, 0, 0});
+  RecordingDesktop desktop;
+  ASSERT_TRUE(PrepareDemoFolder(prog, ui));
+  Settings settings(prog);
+  ASSERT_TRUE(settings.Load());
+  std::unique_ptr<JVLink> replay = MakeFeedJVLink(settings, clock);
+  ASSERT_EQ(replay->JVInit(kJVSoftwareId), 0);
+  ASSERT_EQ(SetUpDemo(settings, ui, clock, *replay, WriteLiveWorld), DemoSetUp::Done);
+
+  ReadRecorder jv(*replay, clock);
+  Workbench wb(prog, ui, clock, jv, desktop);
+  ASSERT_TRUE(wb.Start());
+  WatchFeedFolder(wb);
+  const std::string dayName = J("2025年12月06日");
+  clock.Set(2025, 12, 6, 9, 0, 0);
+  wb.LoadDay(dayName);
+  ASSERT_GE(wb.RaceList().size(), 24u);
+  const RaceDayModel& day = *wb.Day();
+  for (int r : wb.RaceSlots()) EXPECT_TRUE(IsBlank(Fld(day.Payout(r), kHdr_Year))) << "no payout at 09:00";
+
+  // Payouts arrive after their race's off, never before: checked every simulated minute.
+  LiveTimers timers(wb, clock);
+  const DateTime start = clock.now;
+  for (int s = 0; s <= 8 * 3600 + 1800; ++s) {  // 09:00:00 .. 17:30:00
+    clock.now = start;
+    clock.Advance(s);
+    timers.Tick();
+    if (s % 60 != 0) continue;
+    const std::string now = Fmt("%02d%02d", clock.now.hour, clock.now.minute);
+    for (int r : wb.RaceSlots()) {
+      if (IsBlank(Fld(day.Payout(r), kHdr_Year))) continue;
+      ASSERT_GT(now, std::string(Fld(day.Race(r), kRA_PostTime))) << Fld(day.Race(r), kHdr_RaceKey);
+    }
+  }
+
+  // Every record read was published by the moment it was read.
+  std::map<std::string, std::string> published;
+  for (const char* sub : {"0B30", "0B12", "0B14"}) PublishedAt(prog / "feed" / sub, published);
+  ASSERT_GT(jv.reads.size(), 1000u);
+  for (const auto& read : jv.reads) {
+    auto it = published.find(read.record);
+    ASSERT_NE(it, published.end()) << read.dataspec << " " << read.record.substr(0, 27);
+    EXPECT_LE(it->second, read.at) << read.dataspec << " " << read.record.substr(0, 27);
+  }
+  EXPECT_GT(jv.opens["0B31"], 0);
+
+  // Every race: its odds fetched before the off, its payout in, and at least four snapshots of
+  // its odds kept before the off.
+  for (int r : wb.RaceSlots()) {
+    const std::string key(Fld(day.Race(r), kHdr_RaceKey));
+    const std::string post(Fld(day.Race(r), kRA_PostTime));
+    EXPECT_GT(day.OutData(r).WinOdds[0], 0) << key;
+    EXPECT_FALSE(IsBlank(Fld(day.Payout(r), kHdr_Year))) << key;
+    const HistoryReadResult h = ReadOddsHistory(prog, key);
+    EXPECT_GE(h.snapshots.size(), 4u) << key << " post " << post;
+    for (const OddsSnapshot& snap : h.snapshots) {
+      EXPECT_LT(snap.kept.substr(8, 4), post) << key;
+      EXPECT_LE(AnnouncedMoment(snap.record), snap.kept) << key;
+    }
+  }
+  EXPECT_FALSE(fs::exists(ErrorLogPath(prog)) && ReadAll(ErrorLogPath(prog)).find("【エラー】") != std::string::npos)
+      << ReadAll(ErrorLogPath(prog));
 }
 
 }  // namespace

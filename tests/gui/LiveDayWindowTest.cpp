@@ -1,7 +1,11 @@
 // The demo's live race day in the main window on a simulated clock set to 10:00: the count-down
 // shows, 直前ﾚｰｽ selects the first race that has not started, and 速報ｵｯｽﾞ puts the race's
-// current odds into the entry table.
+// current odds into the entry table. And a past day replayed on a dated clock through its
+// morning: the tab オッズ推移 of an afternoon race draws a line per runner, not a dot.
+#include <QChartView>
 #include <QComboBox>
+#include <QLineSeries>
+#include <QTabWidget>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -13,6 +17,7 @@
 #include "GridView.h"
 #include "GuiSession.h"
 #include "MainWindow.h"
+#include "OddsChartPage.h"
 #include "jvlink/JVData_Structure.h"
 #include "text/Cp932.h"
 #include "text/Field.h"
@@ -44,6 +49,7 @@ class LiveDayWindowTest : public QObject {
   Q_OBJECT
  private slots:
   void liveDayAtTenInTheMorning();
+  void replayedMorningDrawsOddsLines();
 };
 
 void LiveDayWindowTest::liveDayAtTenInTheMorning() {
@@ -117,6 +123,77 @@ void LiveDayWindowTest::liveDayAtTenInTheMorning() {
   const double value = entry->model()->index(firstRunnerRow, oddsCol).data().toString().trimmed().toDouble(&ok);
   QVERIFY2(ok && value > 0, qPrintable(entry->model()->index(firstRunnerRow, oddsCol).data().toString()));
   QVERIFY(day.OutData(wb.RaceSlots()[static_cast<size_t>(expected)]).WinOdds[0] > 0);
+}
+
+void LiveDayWindowTest::replayedMorningDrawsOddsLines() {
+  QTemporaryDir home;
+  QVERIFY(home.isValid());
+  const fs::path prog = fs::path(home.path().toStdString()) / "replay";
+  test::RecordingUi ui;
+  QVERIFY(PrepareDemo(prog, ui));
+  ClockOptions clock;
+  clock.start = DateTime{2025, 12, 6, 9, 0, 0, 0};
+  clock.speed = 1200;
+  GuiSession session(prog, &ui, clock);
+  QVERIFY(session.Start());
+  MainWindow& w = session.Window();
+  w.resize(1000, 760);
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  Workbench& wb = session.Bench();
+  QVERIFY(session.SetUpDemo(WriteSmallDemo));  // the clock stood at 09:00 while the world was written
+  const DateTime ready = wb.GetClock().Now();
+  QCOMPARE(ready.day, 6);
+  QVERIFY2(ready.hour == 9 && ready.minute < 10, qPrintable(QStringLiteral("%1:%2").arg(ready.hour).arg(ready.minute)));
+
+  auto* date = w.findChild<QComboBox*>(QStringLiteral("DateCombo"));
+  QCOMPARE(date->itemText(0), QStringLiteral("2025年12月06日"));
+  date->setCurrentIndex(0);
+  emit date->activated(0);
+  QVERIFY(wb.RaceList().size() >= 12);
+
+  // On a window 1,000 pixels wide the entry table shows the odds and their rank without scrolling.
+  auto* entry = w.findChild<GridView*>(QStringLiteral("EntryGrid"));
+  QVERIFY(entry);
+  int oddsCol = -1;
+  for (int c = 0; c < entry->model()->columnCount(); ++c)
+    if (entry->model()->headerData(c, Qt::Horizontal).toString() == QStringLiteral("ｵｯｽﾞ")) oddsCol = c;
+  QVERIFY(oddsCol >= 0);
+  const int rightEdge = entry->columnViewportPosition(oddsCol + 1) + entry->columnWidth(oddsCol + 1);
+  QVERIFY2(rightEdge <= entry->viewport()->width(),
+           qPrintable(QStringLiteral("the odds rank ends at %1, the table shows %2 (race list %3)")
+                          .arg(rightEdge)
+                          .arg(entry->viewport()->width())
+                          .arg(w.findChild<QWidget*>(QStringLiteral("RaceListPanel"))->width())));
+
+  QTRY_VERIFY_WITH_TIMEOUT(wb.GetClock().Now().hour >= 11, 60000);
+
+  // The last race of the list runs in the afternoon: its odds were fetched every ten minutes.
+  auto* races = w.findChild<QListWidget*>(QStringLiteral("RaceList"));
+  races->setCurrentRow(races->count() - 1);
+  auto* tabs = w.findChild<QTabWidget*>(QStringLiteral("AnalysisTabs"));
+  for (int i = 0; i < tabs->count(); ++i)
+    if (tabs->tabText(i) == QStringLiteral("オッズ推移")) tabs->setCurrentIndex(i);
+  auto* page = w.findChild<OddsChartPage*>(QStringLiteral("OddsChartPage"));
+  QVERIFY(page && page->isVisible());
+  QTest::qWait(100);
+  // The runners are lines, nearly all of three points or more (a runner scratched during the
+  // morning may have been seen once).
+  int runners = 0, long3 = 0;
+  for (QAbstractSeries* s : page->ChartView()->chart()->series()) {
+    auto* line = qobject_cast<QLineSeries*>(s);
+    if (!line || line->name().contains(QStringLiteral("発走"))) continue;
+    ++runners;
+    long3 += line->count() >= 3;
+  }
+  QVERIFY(runners >= 5);
+  QVERIFY2(long3 * 4 >= runners * 3, qPrintable(QStringLiteral("%1 of %2").arg(long3).arg(runners)));
+  // On the screen: the chart is drawn in more than a handful of colours (one per runner's line).
+  const QImage shot = page->ChartView()->grab().toImage();
+  QSet<QRgb> colours;
+  for (int y = 0; y < shot.height(); y += 2)
+    for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
+  QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
 }
 
 QTEST_MAIN(LiveDayWindowTest)

@@ -141,8 +141,20 @@ void MainWindowSmokeTest::commandLine() {
   GuiOptions d;
   QVERIFY(ParseGuiOptions({QStringLiteral("--demo")}, d, error));
   QVERIFY(d.demo && !d.home);
+  GuiOptions dated;
+  QVERIFY(ParseGuiOptions({QStringLiteral("--clock"), QStringLiteral("2025-12-06 09:30"), QStringLiteral("--speed"),
+                           QStringLiteral("60")},
+                          dated, error));
+  QVERIFY(dated.clock.start && *dated.clock.start == (DateTime{2025, 12, 6, 9, 30, 0, 0}));
+  QVERIFY(!dated.clock.startMinutes && dated.clock.Simulated());
+  GuiOptions timeOfDay;
+  QVERIFY(ParseGuiOptions({QStringLiteral("--clock"), QStringLiteral("10:05")}, timeOfDay, error));
+  QCOMPARE(timeOfDay.clock.startMinutes.value_or(-1), 10 * 60 + 5);
   for (const QStringList& bad : {QStringList{QStringLiteral("--home")}, QStringList{QStringLiteral("--bogus")},
-                                 QStringList{QStringLiteral("--demo"), QStringLiteral("--home=/tmp/x")}}) {
+                                 QStringList{QStringLiteral("--demo"), QStringLiteral("--home=/tmp/x")},
+                                 QStringList{QStringLiteral("--clock"), QStringLiteral("2025-02-30 09:00")},
+                                 QStringList{QStringLiteral("--clock"), QStringLiteral("25:00")},
+                                 QStringList{QStringLiteral("--clock")}}) {
     GuiOptions x;
     QVERIFY2(!ParseGuiOptions(bad, x, error), qPrintable(bad.join(' ')));
   }

@@ -29,6 +29,9 @@ const std::array kDefs = {
     SettingDef{"Time", "AutoTohyoInterval", T::Int, "5", B::Literal,
                "seconds from the automatic odds fetch to its second chance", 2, 60},
     SettingDef{"Time", "AutoRdataGet", T::Int, "10", B::Literal, "minutes between automatic result acquisitions", 5, 59},
+    SettingDef{"Time", "OddsHistoryInterval", T::Int, "10", B::Literal,
+               "minutes between the win/place odds fetches of every race not started into the odds history "
+               "(0: none)", 0, 60},
     SettingDef{"Time", "AutoBataijuGet", T::Int, "37", B::Literal,
                "minutes before post time for body-weight acquisition (stored only)", 2, 59},
     SettingDef{"KaimeSet", "DefaultAmount", T::Int, "3000", B::Literal, "stake per race in yen", 100, 999999},
@@ -58,6 +61,8 @@ const std::array kDefs = {
                "absent: com where the component is registered, else replay", 0, 0},
     SettingDef{"JvDataGet", "KakuteiOzGet", T::Bool, "1", B::Literal,
                "import final odds with the accumulated data", 0, 0},
+    SettingDef{"JvReplay", "FeedDir", T::Text, "", B::Literal,
+               "JV-Link feed folder replayed on this platform (absolute, or relative to the program folder)", 0, 0},
     SettingDef{"Dir", "yoso", T::Text, "ylzh", B::ProgDir, "folder of the predicted-payout data (stored only)", 0, 0},
     SettingDef{"Dir", "jikeiretu", T::Text, "", B::ProgDir, "folder of the time-series odds data", 0, 0},
     SettingDef{"Dir", "kaime", T::Text, "", B::ProgDir, "folder for vote files (stored only)", 0, 0},

@@ -36,7 +36,7 @@ class JVLink {
   virtual int JVStatus() = 0;
   // bufferSize: 100000 (accumulated data, odds) or 60000 (results, change information).
   virtual JVReadResult JVRead(int bufferSize) = 0;
-  // "0B30" + 16-byte race key, "0B12" + date, "0B14" + date.
+  // "0B30" (or "0B31", win/place/bracket-quinella only) + 16-byte race key, "0B12" + date, "0B14" + date.
   virtual int JVRTOpen(const std::string& dataspec, const std::string& key) = 0;
   virtual void JVCancel() = 0;
   virtual int JVClose() = 0;

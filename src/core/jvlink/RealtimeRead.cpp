@@ -52,9 +52,10 @@ constexpr size_t kRefusedNamed = 5;
 // summary.
 class Refusals {
  public:
-  void Note(const RealtimeContext& ctx, std::string_view record, const StoreResult& s, const std::string& file) {
+  void Note(const RealtimeContext& ctx, std::string_view record, const StoreResult& s, const std::string& file,
+            std::string_view logPrefix = {}) {
     ++count_;
-    Log(ctx, s.message + (file.empty() ? std::string() : J("：") + file));
+    Log(ctx, std::string(logPrefix) + s.message + (file.empty() ? std::string() : J("：") + file));
     if (named_.size() < kRefusedNamed)
       named_.push_back(std::string(record.substr(0, std::min<size_t>(record.size(), 2))) + " " + file + " " + s.message);
   }
@@ -75,12 +76,13 @@ class Refusals {
 };
 
 // A store outcome that ends the loop: a file that cannot be written or is damaged. A malformed
-// record is noted and skipped.
+// record is noted (after logPrefix, which names the race of an odds fetch) and skipped.
 bool StoreFailed(const RealtimeContext& ctx, const StoreResult& s, std::string& failure, bool show,
-                 Refusals* refusals = nullptr, std::string_view record = {}, const std::string& file = {}) {
+                 Refusals* refusals = nullptr, std::string_view record = {}, const std::string& file = {},
+                 std::string_view logPrefix = {}) {
   if (s.outcome == StoreOutcome::Rejected) {
-    if (refusals) refusals->Note(ctx, record, s, file);
-    else Log(ctx, s.message);
+    if (refusals) refusals->Note(ctx, record, s, file, logPrefix);
+    else Log(ctx, std::string(logPrefix) + s.message);
     return false;
   }
   if (s.outcome != StoreOutcome::Failed) return false;
@@ -126,7 +128,8 @@ OddsFetchResult FetchRaceOdds(const RealtimeContext& ctx, std::string_view raceK
       if (rd.code > 0) {
         const StoreResult s = store.Store(StoreWriter::RealtimeOdds, rd.record);
         if (s.stored()) res.storedLines.push_back(StoredOddsLine(rd.record));
-        if (StoreFailed(ctx, s, res.failure, true, &refusals, rd.record, rd.fileName)) break;
+        if (s.outcome == StoreOutcome::Rejected) res.refusedTypes.emplace_back(rd.record.substr(0, std::min<size_t>(2, rd.record.size())));
+        if (StoreFailed(ctx, s, res.failure, true, &refusals, rd.record, rd.fileName, race + "R:")) break;
       } else if (rd.code == 0) {
         break;
       } else if (rd.code < -3) {
@@ -147,6 +150,55 @@ OddsFetchResult FetchRaceOdds(const RealtimeContext& ctx, std::string_view raceK
 
   ctx.ui.Status({});
   (void)CloseOdds(ctx);
+  return res;
+}
+
+OddsFetchResult FetchWinPlaceOdds(const RealtimeContext& ctx, std::string_view raceKey) {
+  OddsFetchResult res;
+  const std::string prefix = RaceKeyLabel(raceKey) + J("R:ｵｯｽﾞ推移取得エラー：");
+  res.openCode = ctx.jv.JVRTOpen("0B31", std::string(raceKey));
+  if (res.openCode == kNothingNewer) {
+    // No odds of the race published yet: nothing to keep and nothing gone wrong.
+  } else if (res.openCode != 0) {
+    Log(ctx, prefix + JVResultMessage("JVRTOpen", res.openCode));
+  } else {
+    for (;;) {
+      ctx.ui.ProcessMessages();
+      if (Cancelled(ctx)) {
+        res.cancelled = true;
+        break;
+      }
+      const JVReadResult rd = ctx.jv.JVRead(kOddsReadBuffer);
+      if (rd.code > 0) {
+        if (Fld(rd.record, kHdr_RecordType.pos, kHdr_RecordType.len) != "O1") continue;
+        // A record cut short (or run on) or of another race is not kept: its odds are missing.
+        std::string refused;
+        if (rd.record.size() != static_cast<size_t>(kRecLenO1) || rd.record.compare(rd.record.size() - 2, 2, "\r\n") != 0)
+          refused = J("O1レコードの長さが不正です（") + std::to_string(rd.record.size()) + J("バイト、正しくはCR LF込みで") +
+                    std::to_string(kRecLenO1) + J("バイト）");
+        else if (Fld(rd.record, kHdr_RaceKey) != raceKey)
+          refused = J("O1レコードのレースキーが違います（") + std::string(Fld(rd.record, kHdr_RaceKey)) + J("）");
+        if (!refused.empty()) {
+          res.refusedTypes.emplace_back("O1");
+          Log(ctx, prefix + refused);
+          continue;
+        }
+        res.storedLines.push_back(StoredOddsLine(rd.record));
+      } else if (rd.code == 0) {
+        break;
+      } else if (rd.code < -3) {
+        res.readCode = rd.code;
+        Log(ctx, prefix + JVResultMessage("JVRead", rd.code));
+        break;
+      }
+    }
+  }
+  // Closed whatever the open answered, as every read cycle is; only a cycle that opened reports it.
+  const int close = ctx.jv.JVClose();
+  if (res.openCode == 0) {
+    res.closeCode = close;
+    if (close != 0) Log(ctx, prefix + JVResultMessage("JVClose", close));
+  }
   return res;
 }
 

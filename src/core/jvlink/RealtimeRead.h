@@ -54,6 +54,8 @@ struct OddsFetchResult {
   bool cancelled = false;
   // The odds records stored, as stored (header bytes zeroed, no CR LF), in arrival order.
   std::vector<std::string> storedLines;
+  // Record types ("O3") of the records refused as truncated or malformed: those odds are missing.
+  std::vector<std::string> refusedTypes;
   // CP932: a day file that could not be written; also in the log.
   std::string failure;
   int refused = 0;  // records the store refused (told on the status line and in the log)
@@ -71,8 +73,17 @@ std::string RaceKeyLabel(std::string_view raceKey);
 // odds files: status line "<race>オッズ取得中" (manual) / "<race>R ｵｯｽﾞ取得中" (automatic),
 // JVRTOpen("0B30", key), the odds read loop, JVClose; then the status line is cleared and the
 // read cycle closed once more. Every failure is shown on the status line with a beep and appended
-// to the error log; the status line is cleared afterwards all the same.
+// to the error log; the status line is cleared afterwards all the same. A truncated or malformed
+// record is refused and logged with the race's name ("<race>R:" + the store's message).
 OddsFetchResult FetchRaceOdds(const RealtimeContext& ctx, std::string_view raceKey, OddsFetchMode mode);
+
+// Fetches the win/place/bracket-quinella odds (O1) of a race for its odds history only:
+// JVRTOpen("0B31", key), the O1 records read, JVClose. Nothing goes into the day files, the
+// status line or the cursor (these fetches run every few minutes behind the user's back); a
+// failure is logged with the race's name ("<race>R:ｵｯｽﾞ推移取得エラー：" + message). An open answering
+// -1 (no odds published yet) is no failure. storedLines holds the O1 records in the stored form
+// of FetchRaceOdds (no CR LF, data kind and creation date zeroed).
+OddsFetchResult FetchWinPlaceOdds(const RealtimeContext& ctx, std::string_view raceKey);
 
 struct ResultsFetchResult {
   int openCode = 0;  // JVRTOpen's result (1: the fetch did not start)

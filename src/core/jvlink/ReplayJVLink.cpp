@@ -223,14 +223,16 @@ int ReplayJVLink::JVRTOpen(const std::string& dataspec, const std::string& key) 
   if (Injected("JVRTOpen", code)) return code;
   if (!initialised_) return -201;
   if (mode_ != Mode::Closed) return -202;
-  if (dataspec == "0B30") {
+  if (dataspec == "0B30" || dataspec == "0B31") {
     if (!AllDigits(key, 16)) return -114;
   } else if (dataspec == "0B12" || dataspec == "0B14") {
     if (!AllDigits(key, 8)) return -114;
   } else {
     return -111;
   }
-  const fs::path path = PathFromUtf8(feed_) / dataspec / (key + ".txt");
+  // "0B31" is the win/place/bracket-quinella part of a race's odds: the O1 lines of its 0B30 file.
+  const bool winPlaceOnly = dataspec == "0B31";
+  const fs::path path = PathFromUtf8(feed_) / (winPlaceOnly ? "0B30" : dataspec) / (key + ".txt");
   std::error_code ec;
   if (!fs::exists(path, ec)) return -1;
   std::string data;
@@ -239,8 +241,9 @@ int ReplayJVLink::JVRTOpen(const std::string& dataspec, const std::string& key) 
   const std::string now = NowStamp();
   std::vector<std::string> recs;
   for (const std::string& line : SplitRecords(data)) {
-    if (line.size() < 17 || line[14] != ' ') continue;
+    if (line.size() < 17 || line[14] != ' ' || !AllDigits(line.substr(0, 14), 14)) continue;
     if (line.compare(0, 14, now) > 0) continue;
+    if (winPlaceOnly && line.compare(15, 2, "O1") != 0) continue;
     recs.push_back(line.substr(15));
   }
   std::map<std::string, size_t> lastOf;

@@ -32,13 +32,22 @@ bool AnnouncedOnRaceDay(std::string_view line) {
   return line.size() >= 35 && Fld(line, kHdr_MonthDay) == Fld(line, kO_AnnounceTime.pos, 4);
 }
 
+// Announced on the race day, and not after notAfter when that is given.
+bool PublishedBy(std::string_view line, std::string_view notAfter) {
+  if (!AnnouncedOnRaceDay(line)) return false;
+  if (notAfter.empty()) return true;
+  const std::string at = AnnouncedMoment(line);
+  return !at.empty() && at <= notAfter;
+}
+
 }  // namespace
 
-std::optional<std::string_view> ChooseSnapshot(std::string_view fileText, int targetMinutes, std::string_view raceKey) {
+std::optional<std::string_view> ChooseSnapshot(std::string_view fileText, int targetMinutes, std::string_view raceKey,
+                                               std::string_view notAfter) {
   int best = kTimeSeriesMaxDistance;
   std::optional<std::string_view> chosen;
   ForEachLine(fileText, [&](std::string_view line) {
-    if (!AnnouncedOnRaceDay(line)) return;
+    if (!PublishedBy(line, notAfter)) return;
     if (!raceKey.empty() && RaceKey(line) != raceKey) return;
     const int at = FldInt(line, kO_AnnounceHour) * 60 + FldInt(line, kO_AnnounceMinute);
     const int d = std::abs(targetMinutes - at);
@@ -60,7 +69,7 @@ fs::path TimeSeriesSourcePath(const fs::path& folder, std::string_view raceRecor
 }
 
 TimeSeriesImportResult ImportTimeSeriesOdds(const RaceDayModel& day, const fs::path& programDir,
-                                            const fs::path& folder) {
+                                            const fs::path& folder, std::string_view notAfter) {
   TimeSeriesImportResult res;
   DayFileStore store(programDir);
   std::vector<OddsSnapshot> history;
@@ -80,12 +89,12 @@ TimeSeriesImportResult ImportTimeSeriesOdds(const RaceDayModel& day, const fs::p
       }
       if (t == 1) {
         ForEachLine(text, [&](std::string_view line) {
-          if (!AnnouncedOnRaceDay(line) || RaceKey(line) != key) return;
+          if (!PublishedBy(line, notAfter) || RaceKey(line) != key) return;
           if (std::string kept = AnnouncedMoment(line); !kept.empty())
             history.push_back({std::move(kept), kHistoryTimeSeries, std::string(line)});
         });
       }
-      const std::optional<std::string_view> line = ChooseSnapshot(text, target, key);
+      const std::optional<std::string_view> line = ChooseSnapshot(text, target, key, notAfter);
       if (!line) continue;
       const StoreResult s = store.Store(StoreWriter::TimeSeries, *line);
       if (s.outcome == StoreOutcome::Failed) {

@@ -32,9 +32,10 @@ inline constexpr int kTimeSeriesMaxDistance = 1000;
 // 16-19 equal 28-31) whose announcement hour * 60 + minute (32-33, 34-35) is closest to
 // targetMinutes, without its line end; the earliest such line on a tie; none when no line is
 // nearer than kTimeSeriesMaxDistance. raceKey, when not empty, restricts the lines to those whose
-// positions 12-27 equal it.
+// positions 12-27 equal it. notAfter ("yyyymmddhhnnss", the clock's moment), when not empty,
+// leaves out every line announced after it: a replayed day never takes odds of its future.
 std::optional<std::string_view> ChooseSnapshot(std::string_view fileText, int targetMinutes,
-                                               std::string_view raceKey = {});
+                                               std::string_view raceKey = {}, std::string_view notAfter = {});
 
 // The source file of a race slot's record type (1..6): folder / RA 12-19 / RA 20-27 + ".jvO<t>"
 // (an existing entry spelled in another case is found too). Empty for a slot without a race.
@@ -49,9 +50,10 @@ struct TimeSeriesImportResult {
 };
 
 // Runs the import for every race slot of the loaded day into the day files below programDir.
-// It does not reload the odds: the caller does that for every slot.
+// It does not reload the odds: the caller does that for every slot. notAfter as for
+// ChooseSnapshot: snapshots announced after it are neither taken nor kept in the history.
 TimeSeriesImportResult ImportTimeSeriesOdds(const RaceDayModel& day, const fs::path& programDir,
-                                            const fs::path& folder);
+                                            const fs::path& folder, std::string_view notAfter = {});
 
 // The six-line summary of the counts, CP932: "12ﾚｰｽ分の単複枠ｵｯｽﾞ、" CR LF … "を取りこみました。".
 std::string TimeSeriesSummary(const std::array<int, 6>& counts);

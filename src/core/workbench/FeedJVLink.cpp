@@ -7,6 +7,7 @@
 #include "text/Cp932.h"
 #include "text/Field.h"
 #include "workbench/EmptyFeedJVLink.h"
+#include "workbench/LiveDay.h"
 #include "workbench/Workbench.h"
 
 namespace kv {
@@ -24,6 +25,19 @@ std::string MissingFeedFolderMessage(const Settings& settings) {
   if (feed.empty() || fs::is_directory(feed, ec)) return {};
   return J("JV-Linkのデータフォルダ[") + PathToCp932(feed) + J("]が見つかりません。") + "\r\n" +
          kSettingsFileName + J("の[JvReplay] FeedDirに、JVデータのあるフォルダを指定してください。");
+}
+
+std::string FeedFolderProblem(const Settings& settings) {
+  const fs::path feed = FeedFolder(settings);
+  if (feed.empty())
+    return J("フィードフォルダがありません: ") + kSettingsFileName + J("の[JvReplay] FeedDirが未設定です");
+  std::error_code ec;
+  if (fs::is_directory(feed, ec)) return {};
+  return J("フィードフォルダがありません: ") + PathToCp932(feed);
+}
+
+void WatchFeedFolder(Workbench& wb) {
+  wb.Live().SetFetchCheck([&wb] { return FeedFolderProblem(wb.GetSettings()); });
 }
 
 std::unique_ptr<JVLink> MakeFeedJVLink(const Settings& settings, const Clock& clock) {

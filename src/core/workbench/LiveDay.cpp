@@ -163,9 +163,30 @@ bool LiveDay::AutoOddsDone(int slot) const {
   return slot >= 0 && slot < kMaxRaces && autoOddsDone_[static_cast<size_t>(slot)];
 }
 
+bool LiveDay::FetchBlocked() {
+  if (!fetchCheck_) return false;
+  const std::string problem = fetchCheck_();
+  if (problem.empty()) return false;
+  ++failures_;
+  wb_.Ui().Status(problem);
+  (void)AppendErrorLog(ErrorLogPath(wb_.ProgDir()), wb_.GetClock().Now(), problem);
+  Event(problem);
+  return true;
+}
+
 OddsFetchResult LiveDay::FetchRaceOdds(int slot, OddsFetchMode mode) {
   RaceDayModel* day = wb_.Day();
   if (!day || slot < 0 || slot >= kMaxRaces) return {};
+  if (FetchBlocked()) {
+    OddsFetchResult res;
+    res.openCode = kNotOpened;
+    return res;
+  }
+  return FetchOddsInto(slot, mode);
+}
+
+OddsFetchResult LiveDay::FetchOddsInto(int slot, OddsFetchMode mode) {
+  RaceDayModel* day = wb_.Day();
   const std::string ra(day->Race(slot));
   const std::string key(Fld(ra, kHdr_RaceKey));
   const OddsFetchResult res = kv::FetchRaceOdds(Context(), key, mode);
@@ -192,8 +213,49 @@ OddsFetchResult LiveDay::FetchRaceOdds(int slot, OddsFetchMode mode) {
     ++failures_;
   }
   if (res.refused > 0) line += J(" 取込めない") + Fmt("%d", res.refused) + J("件");
+  // Records refused as truncated or malformed: the race's odds of those types are missing.
+  if (!res.refusedTypes.empty()) {
+    line += J(" 欠落");
+    for (const std::string& t : res.refusedTypes) line += " " + t;
+  }
   Event(line);
   return res;
+}
+
+int LiveDay::FetchOddsHistory(long long previous, long long now) {
+  const long long step = wb_.GetSettings().GetInt("Time", "OddsHistoryInterval") * 60LL;
+  if (step <= 0 || now / step * step <= previous) return 0;
+  RaceDayModel& day = *wb_.Day();
+  std::vector<int> races;
+  for (int r = 0; r < kMaxRaces; ++r) {
+    if (day.IsRaceSlotEmpty(r)) continue;
+    const long long post = SecondsOf(Fld(day.Race(r), kRA_PostTime));
+    if (post >= 0 && post > now) races.push_back(r);
+  }
+  if (races.empty() || FetchBlocked()) return 0;
+  std::vector<std::string> kept;
+  int fetched = 0;
+  for (int r : races) {
+    const std::string key(Fld(day.Race(r), kHdr_RaceKey));
+    const OddsFetchResult res = FetchWinPlaceOdds(Context(), key);
+    if (res.cancelled) break;
+    if (res.openCode == 0 && res.readCode == 0) ++fetched;
+    if ((res.openCode != 0 && res.openCode != -1) || res.readCode != 0 || !res.refusedTypes.empty()) {
+      ++failures_;
+      Event(J("ｵｯｽﾞ推移取得 ") + RaceKeyLabel(key) + J("R ") + (res.refusedTypes.empty() ? J("失敗") : J("欠落 O1")));
+    }
+    kept.insert(kept.end(), res.storedLines.begin(), res.storedLines.end());
+  }
+  const HistoryAppendResult h = KeepFetchedOdds(wb_.ProgDir(), kept, wb_.GetClock().Now());
+  if (!h.ok()) {
+    ++failures_;
+    const std::string message = J("ｵｯｽﾞ推移の記録に失敗しました：") + ToCp932(h.error);
+    wb_.Ui().Status(message);
+    (void)AppendErrorLog(ErrorLogPath(wb_.ProgDir()), wb_.GetClock().Now(), message);
+  }
+  Event(J("ｵｯｽﾞ推移取得 ") + Fmt("%d/%d", fetched, static_cast<int>(races.size())) + J("ﾚｰｽ 記録") +
+        Fmt("%d", h.kept) + J("件"));
+  return h.kept;
 }
 
 void LiveDay::FetchSelectedRaceOdds() {
@@ -237,10 +299,13 @@ void LiveDay::OnOddsTimer() {
       queue.push_back(r);
     }
   }
-  if (queue.empty()) return;
   busy_ = true;
+  // A feed that is missing is told once for the whole queue; each race keeps its second chance.
+  const bool blocked = !queue.empty() && FetchBlocked();
   for (int r : queue) {
-    const OddsFetchResult res = FetchRaceOdds(r, OddsFetchMode::Automatic);
+    OddsFetchResult res;
+    res.openCode = kNotOpened;
+    if (!blocked) res = FetchOddsInto(r, OddsFetchMode::Automatic);
     // A failed first fetch is tried once more at the race's second-chance time.
     const size_t i = static_cast<size_t>(r);
     if (!res.ok() && !res.cancelled && !secondChance_[i]) {
@@ -250,7 +315,9 @@ void LiveDay::OnOddsTimer() {
       secondChance_[i] = false;
     }
   }
-  if (wb_.SelectedListIndex() >= 0) wb_.SelectRace(wb_.SelectedListIndex());
+  const int kept = blocked ? 0 : FetchOddsHistory(previous, now);
+  // The race on screen shows its odds and their history: shown again when either grew.
+  if ((!queue.empty() || kept > 0) && wb_.SelectedListIndex() >= 0) wb_.SelectRace(wb_.SelectedListIndex());
   busy_ = false;
 }
 
@@ -304,6 +371,7 @@ ResultsFetchResult LiveDay::FetchResults() {
   RaceDayModel* day = wb_.Day();
   if (!day || wb_.SelectedListIndex() < 0 || wb_.LoadedDayName().empty()) return res;
   if (!resultsEnabled_) return res;  // the fetch is running (a timer fired during its read loop)
+  if (FetchBlocked()) return res;
   resultsEnabled_ = false;
   wb_.Ui().BusyCursor(true);
   const std::string date(Fld(day->Race(0), kHdr_Date));
@@ -352,6 +420,7 @@ ChangeFetchResult LiveDay::FetchChangeInfo() {
   std::string raceLabel;
   if (wb_.SelectedListIndex() >= 0) raceLabel = RaceKeyLabel(Fld(day->Race(day->SelectedRace), kHdr_RaceKey));
   if (changeRunning_) return res;
+  if (FetchBlocked()) return res;
   changeRunning_ = true;
   res = kv::FetchChangeInfo(Context(), date, raceLabel, silent_);
   changeRunning_ = false;

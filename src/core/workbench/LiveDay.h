@@ -3,7 +3,9 @@
 //
 //   速報ｵｯｽﾞ          FetchSelectedRaceOdds   the selected race's current odds, then its odds reloaded
 //   one-second timer  OnOddsTimer             each race of today fetched once, AutoOzGet minutes and
-//                                             AutoOzGetSec seconds before its post time (09:00-18:00)
+//                                             AutoOzGetSec seconds before its post time (09:00-18:00);
+//                                             every OddsHistoryInterval minutes the win/place odds of
+//                                             every race not started into its odds history
 //   直前ﾚｰｽ           SelectNextRace          the earliest race whose post time is still ahead
 //   count-down        RemainTimeText          "発走までの残り時間：hh:nn:ss" / "発走済み"
 //   結果情報          FetchResults            the day's results stored, then the payout import
@@ -98,6 +100,12 @@ class LiveDay {
   // Each thing that happened (a fetch, results, changes applied) as one line (CP932) beginning
   // with the clock's "hh:nn:ss": for the command line's live run and the window's log.
   void SetEventSink(std::function<void(const std::string&)> sink) { events_ = std::move(sink); }
+  // What stops every fetch before it starts (CP932; empty: nothing), e.g. a feed folder that is
+  // not set or has gone. Each fetch cycle that meets it says it once (status line, error log,
+  // event line) and opens nothing. Default: nothing stops a fetch.
+  void SetFetchCheck(std::function<std::string()> check) { fetchCheck_ = std::move(check); }
+  // The fetch check's answer, told as above; true when the fetch cycle must not start.
+  bool FetchBlocked();
   // The fetches (odds, results, change information) that failed since the workbench started,
   // and the odds that fetched but could not be kept or loaded: what a headless run reports.
   int Failures() const { return failures_; }
@@ -106,6 +114,10 @@ class LiveDay {
   RealtimeContext Context() const;
   bool LoadedDayIsToday() const;
   bool WithinRealtimeHours() const;
+  OddsFetchResult FetchOddsInto(int slot, OddsFetchMode mode);
+  // The odds-history fetch of every race not started, when an interval boundary (seconds since
+  // midnight) passed after `previous` up to `now`; the snapshots kept.
+  int FetchOddsHistory(long long previous, long long now);
   void Event(const std::string& text) const;
   std::string NowText() const;
 
@@ -121,6 +133,7 @@ class LiveDay {
   int failures_ = 0;
   std::function<bool()> cancelled_;
   std::function<void(const std::string&)> events_;
+  std::function<std::string()> fetchCheck_;
 };
 
 // Calls the live timers from the clock: the odds timer once for each new clock second, the

@@ -52,9 +52,10 @@ void MainGrids::InitHeadings() {
 GridLayout EntryTableLayout() {
   GridLayout l;
   // Each column holds its widest text (and heading) in the 9-point IPA Gothic grid font, with
-  // the cell margins: 見習 (column 6) takes "3kg減".
-  l.columnWidths = {24, 24, 140, 44, 70, 40, 44, 70, 36, 28, 28, 36, 52, 28, 40, 28,
-                    40, 52, 28, 48, 28, 36, 36, 48, 28, 28, 28, 36, 48, 52, 36};
+  // the cell margins and a few pixels to spare: 見習 (column 6) takes "3kg減". No wider, so that
+  // the odds and their rank (columns 19-20) are in sight on a window 1,000 pixels wide.
+  l.columnWidths = {24, 24, 118, 36, 58, 36, 40, 58, 36, 24, 24, 36, 40, 24, 36, 24,
+                    36, 48, 24, 46, 24, 36, 36, 48, 24, 24, 24, 36, 46, 48, 36};
   l.style = EntryTableCellStyle;
   return l;
 }

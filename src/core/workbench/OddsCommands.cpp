@@ -59,7 +59,9 @@ void Workbench::ImportTimeSeriesOdds() {
     return;
   }
   ui_.BusyCursor(true);
-  const TimeSeriesImportResult res = kv::ImportTimeSeriesOdds(*day_, progDir_, folder);
+  // Only what was announced by the clock's moment: a day replayed on a simulated clock does not
+  // take the odds of its afternoon in the morning.
+  const TimeSeriesImportResult res = kv::ImportTimeSeriesOdds(*day_, progDir_, folder, HistoryMoment(clock_.Now()));
   if (!res.ok()) ui_.Warning(res.error);
   for (const std::string& p : res.problems) ui_.Warning(p);
   if (res.ok()) ui_.Info(TimeSeriesSummary(res.counts));
@@ -79,6 +81,7 @@ void Workbench::FetchAllRaceOdds() {
     ui_.Info(J("ﾃﾞｰﾀ取得中です。取得が終わってから実行してください。"));
     return;
   }
+  if (live_.FetchBlocked()) return;  // told once for the day, not once per race
   const int races = static_cast<int>(raceList_.size());
   live_.SetOddsQueueBusy(true);
   ui_.ProgressShow(J("1日分の全オッズを取得しています．．．"));

@@ -51,6 +51,19 @@ OddsMovement BuildOddsMovement(const RaceDayModel& day, int r, const HistoryRead
       m.lastMinute = std::max(m.lastMinute, minute);
     }
   }
+  // Before the race's own odds are fetched (the morning's history fetches keep only the history)
+  // the latest kept odds stand for the current ones, ranked, so the favourites still come first.
+  if (std::none_of(m.lines.begin(), m.lines.end(), [](const RunnerOddsLine& l) { return l.currentOdds > 0; })) {
+    std::vector<RunnerOddsLine*> priced;
+    for (RunnerOddsLine& line : m.lines)
+      if (!line.points.empty() && line.points.back().minute == m.lastMinute) {  // not withdrawn since
+        line.currentOdds = line.points.back().odds;
+        priced.push_back(&line);
+      }
+    std::stable_sort(priced.begin(), priced.end(),
+                     [](const RunnerOddsLine* a, const RunnerOddsLine* b) { return a->currentOdds < b->currentOdds; });
+    for (size_t i = 0; i < priced.size(); ++i) priced[i]->popularity = static_cast<int>(i) + 1;
+  }
   std::stable_sort(m.lines.begin(), m.lines.end(), [](const RunnerOddsLine& a, const RunnerOddsLine& b) {
     const int pa = a.popularity > 0 ? a.popularity : kMaxRunners + 1;
     const int pb = b.popularity > 0 ? b.popularity : kMaxRunners + 1;

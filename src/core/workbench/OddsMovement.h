@@ -18,8 +18,8 @@ struct OddsPoint {
 struct RunnerOddsLine {
   int horse = 0;                // horse number 1..18
   std::string name;             // CP932, as in the entry table
-  int popularity = 0;           // current win popularity (the loaded odds), 0 none
-  double currentOdds = 0.0;     // current win odds (the loaded odds), <= 0 none
+  int popularity = 0;           // current win popularity (the loaded odds; before any, the latest kept), 0 none
+  double currentOdds = 0.0;     // current win odds (likewise), <= 0 none
   std::vector<OddsPoint> points;  // ascending minutes, one per minute (the last snapshot of it)
 };
 

@@ -16,6 +16,7 @@ TimingSettings ClampTiming(TimingSettings t) {
   t.voteInterval = kVoteIntervalRange.Clamp(t.voteInterval);
   t.resultMinutes = kResultMinutesRange.Clamp(t.resultMinutes);
   t.bodyWeightMinutes = kBodyWeightMinutesFixed;
+  t.oddsHistoryMinutes = kOddsHistoryMinutesRange.Clamp(t.oddsHistoryMinutes);
   return t;
 }
 

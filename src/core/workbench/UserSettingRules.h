@@ -16,13 +16,14 @@ struct IntRange {
 // 過去走データ利用範囲指定: the data span in days.
 inline constexpr IntRange kDataSpanRange{365, 7300};
 
-// データ自動取得時刻設定: the five keys of section "Time".
+// データ自動取得時刻設定: the six keys of section "Time".
 struct TimingSettings {
   int oddsMinutes = 10;       // AutoOzGet
   int oddsSeconds = 0;        // AutoOzGetSec
   int voteInterval = 5;       // AutoTohyoInterval
   int resultMinutes = 10;     // AutoRdataGet
   int bodyWeightMinutes = 37; // AutoBataijuGet: never shown, always written as 37
+  int oddsHistoryMinutes = 10; // OddsHistoryInterval: オッズ推移の取得間隔 (0: none)
   bool operator==(const TimingSettings&) const = default;
 };
 inline constexpr IntRange kOddsMinutesRange{1, 59};
@@ -30,6 +31,7 @@ inline constexpr IntRange kOddsSecondsRange{0, 59};
 inline constexpr IntRange kVoteIntervalRange{2, 60};
 inline constexpr IntRange kResultMinutesRange{5, 59};
 inline constexpr IntRange kBodyWeightMinutesRange{2, 59};
+inline constexpr IntRange kOddsHistoryMinutesRange{0, 60};
 inline constexpr int kBodyWeightMinutesFixed = 37;
 // Each field brought into its range; the body-weight minutes always become 37.
 TimingSettings ClampTiming(TimingSettings t);

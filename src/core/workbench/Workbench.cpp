@@ -146,6 +146,7 @@ TimingSettings Workbench::TimingPreset() const {
   t.oddsSeconds = settings_.GetInt("Time", "AutoOzGetSec");
   t.voteInterval = settings_.GetInt("Time", "AutoTohyoInterval");
   t.resultMinutes = settings_.GetInt("Time", "AutoRdataGet");
+  t.oddsHistoryMinutes = settings_.GetInt("Time", "OddsHistoryInterval");
   return ClampTiming(t);
 }
 
@@ -156,6 +157,7 @@ void Workbench::ApplyTiming(const TimingSettings& in) {
   if (r) r = settings_.WriteInt("Time", "AutoTohyoInterval", t.voteInterval);
   if (r) r = settings_.WriteInt("Time", "AutoRdataGet", t.resultMinutes);
   if (r) r = settings_.WriteInt("Time", "AutoBataijuGet", t.bodyWeightMinutes);
+  if (r) r = settings_.WriteInt("Time", "OddsHistoryInterval", t.oddsHistoryMinutes);
   Report(r);
 }
 

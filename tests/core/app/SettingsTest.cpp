@@ -77,7 +77,7 @@ TEST(SettingsDefaults, TableRowsAreUniqueAndTheirDefaultsFitTheirTypes) {
       }
     }
   }
-  EXPECT_EQ(seen.size(), 42u);  // every setting the program keeps
+  EXPECT_EQ(seen.size(), 44u);  // every setting the program keeps
   EXPECT_NE(FindSettingDef("kaimeset", "DEFAULTAMOUNT"), nullptr);
   EXPECT_EQ(FindSettingDef("KaimeSet", "Nope"), nullptr);
 }

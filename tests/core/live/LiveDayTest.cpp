@@ -1,5 +1,6 @@
 // A race day live on a set clock with a scripted JV-Link: the automatic odds fetch and its
-// times, the manual fetch, 直前ﾚｰｽ, the count-down, results and start-time changes.
+// times, the manual fetch, 直前ﾚｰｽ, the count-down, results and start-time changes, the odds
+// history fetched every few minutes, and a fetch without its feed folder.
 #include <gtest/gtest.h>
 
 #include "../dayload/DayFixture.h"
@@ -7,8 +8,10 @@
 #include "app/ErrorLog.h"
 #include "jvlink/DayFileStore.h"
 #include "jvlink/JVData_Structure.h"
+#include "odds/OddsHistory.h"
 #include "text/Cp932.h"
 #include "text/Field.h"
+#include "workbench/FeedJVLink.h"
 #include "workbench/LiveDay.h"
 
 using namespace kv;
@@ -54,6 +57,9 @@ struct LiveBench : test::WorkbenchBench {
                      int oddsSeconds = 0) {
     EXPECT_TRUE(wb.Start());
     wb.GetSettings().WriteInt("Time", "AutoOzGetSec", oddsSeconds);
+    // The odds-history fetches have their own tests; here they would only interleave.
+    wb.GetSettings().WriteInt("Time", "OddsHistoryInterval", 0);
+    wb.Live().SetEventSink([this](const std::string& line) { events.push_back(ToUtf8(line)); });
     std::string ras;
     std::map<std::string, std::vector<std::string>> ses;
     for (const Race& r : races) {
@@ -74,6 +80,8 @@ struct LiveBench : test::WorkbenchBench {
     jv.calls.clear();
     ui.Clear();
   }
+
+  std::vector<std::string> events;  // the event lines (UTF-8)
 
   static void Write(const fs::path& p, const std::string& bytes) {
     fs::create_directories(p.parent_path());
@@ -97,11 +105,11 @@ struct LiveBench : test::WorkbenchBench {
     }
     return out;
   }
-  // The race keys JVRTOpen("0B30") was called with, in order.
-  std::vector<std::string> OddsOpens() const {
+  // The race keys JVRTOpen(dataspec) was called with, in order.
+  std::vector<std::string> OddsOpens(const std::string& dataspec = "0B30") const {
     std::vector<std::string> keys;
     for (const auto& c : jv.calls)
-      if (c.op == "JVRTOpen" && c.arg1 == "0B30") keys.push_back(c.arg2);
+      if (c.op == "JVRTOpen" && c.arg1 == dataspec) keys.push_back(c.arg2);
     return keys;
   }
   void At(int h, int m, int s) {
@@ -250,6 +258,103 @@ TEST(ManualOddsFetch, FetchesTheSelectedRaceOrNothingWithoutASelection) {
   none.wb.Live().FetchSelectedRaceOdds();
   EXPECT_TRUE(none.jv.calls.empty());
   EXPECT_TRUE(none.ui.events.empty());
+}
+
+TEST(OddsHistoryFetch, EveryIntervalTheRacesNotStartedGoIntoTheirHistoryOnly) {
+  LiveBench b;  // posts 10:05, 15:25, 16:00
+  b.wb.GetSettings().WriteInt("Time", "OddsHistoryInterval", 10);
+  b.At(9, 59, 58);
+  b.At(9, 59, 59);
+  EXPECT_TRUE(b.OddsOpens("0B31").empty());
+  for (int race = 1; race <= 3; ++race) {
+    b.jv.AddRecord(O1(kTokyo, race, "0400"));
+    b.jv.AddReadCode(0);
+  }
+  b.At(10, 0, 0);
+  EXPECT_EQ(b.OddsOpens("0B31"), (std::vector<std::string>{Key(kTokyo, 1), Key(kTokyo, 2), Key(kTokyo, 3)}));
+  EXPECT_TRUE(b.OddsOpens("0B30").empty());
+  for (int race = 1; race <= 3; ++race) {
+    const HistoryReadResult h = ReadOddsHistory(b.dir.path(), Key(kTokyo, race));
+    ASSERT_EQ(h.snapshots.size(), 1u) << race;
+    EXPECT_EQ(h.snapshots[0].kept, "20240526100000");
+    EXPECT_EQ(h.snapshots[0].source, kHistoryRealtime);
+  }
+  // Only the history: the day's odds file and the status line are left alone.
+  std::error_code ec;
+  EXPECT_FALSE(fs::exists(DataFilePath(b.dir.path(), b.dayName + ".jvO1"), ec));
+  EXPECT_TRUE(b.ui.Texts(Kind::Status).empty());
+  EXPECT_EQ(b.events, std::vector<std::string>{"10:00:00 ｵｯｽﾞ推移取得 3/3ﾚｰｽ 記録3件"});
+  // The chart of a race whose own odds are not fetched yet ranks the runners by the latest kept
+  // odds: horse 2 (12.0) is the favourite.
+  b.wb.SelectRace(1);
+  const OddsMovement m = b.wb.SelectedOddsMovement();
+  ASSERT_EQ(m.lines.size(), 2u);
+  EXPECT_EQ(m.lines[0].horse, 2);
+  EXPECT_EQ(m.lines[0].popularity, 1);
+  EXPECT_DOUBLE_EQ(m.lines[1].currentOdds, 40.0);
+
+  // Between two boundaries nothing; at 10:10 race 1 (10:05) is off: the two others only, and a
+  // skipped boundary (the window was busy) is caught up once.
+  b.At(10, 5, 0);
+  EXPECT_EQ(b.OddsOpens("0B31").size(), 3u);
+  b.At(10, 10, 0);
+  EXPECT_EQ(b.OddsOpens("0B31").size(), 5u);
+  b.At(10, 35, 7);
+  EXPECT_EQ(b.OddsOpens("0B31").size(), 7u);
+
+  // Nothing published yet is no failure; another answer is logged with the race's name.
+  b.jv.rtOpenCodes = {-1, -504};
+  b.At(10, 40, 0);
+  EXPECT_EQ(b.ErrorLines(),
+            std::vector<std::string>{"【エラー】10:40:00：東京 3R:ｵｯｽﾞ推移取得エラー：サーバーがメンテナンス中です。(-504)"});
+  EXPECT_EQ(b.events.back(), "10:40:00 ｵｯｽﾞ推移取得 0/2ﾚｰｽ 記録0件");
+
+  // 0 turns it off.
+  b.wb.GetSettings().WriteInt("Time", "OddsHistoryInterval", 0);
+  b.At(10, 50, 0);
+  EXPECT_EQ(b.OddsOpens("0B31").size(), 9u);
+}
+
+TEST(FeedFolderCheck, AFetchWithoutItsFeedSaysSoOncePerCycleAndOpensNothing) {
+  LiveBench b({{kTokyo, 11, "1525"}, {kKyoto, 11, "1525"}});
+  b.wb.GetSettings().WriteInt("Time", "OddsHistoryInterval", 10);
+  b.wb.GetSettings().WriteText("JvReplay", "FeedDir", "gone");
+  WatchFeedFolder(b.wb);
+  const std::string message = "フィードフォルダがありません: " + (b.dir.path() / "gone").string();
+  b.At(15, 14, 59);
+  b.At(15, 15, 0);  // both races due: one fetch cycle
+  b.wb.Live().FetchResults();
+  EXPECT_TRUE(b.jv.calls.empty());
+  EXPECT_EQ(b.ErrorLines(), (std::vector<std::string>{"【エラー】15:15:00：" + message, "【エラー】15:15:00：" + message}));
+  EXPECT_EQ(b.events, (std::vector<std::string>{"15:15:00 " + message, "15:15:00 " + message}));
+  EXPECT_EQ(ToUtf8(b.ui.status), message);
+
+  // No feed set at all.
+  b.wb.GetSettings().WriteText("JvReplay", "FeedDir", "");
+  b.events.clear();
+  b.wb.Live().FetchChangeInfo();
+  EXPECT_EQ(b.events, std::vector<std::string>{"15:15:00 フィードフォルダがありません: Korvane2.iniの[JvReplay] FeedDirが未設定です"});
+  EXPECT_TRUE(b.jv.calls.empty());
+
+  // The folder made: the fetch goes ahead.
+  fs::create_directories(b.dir.path() / "gone");
+  b.wb.GetSettings().WriteText("JvReplay", "FeedDir", "gone");
+  b.wb.Live().FetchResults();
+  EXPECT_EQ(b.jv.CountCalls("JVRTOpen"), 1);
+}
+
+TEST(ManualOddsFetch, ARefusedRecordIsNamedWithItsRaceInTheEventAndTheLog) {
+  LiveBench b;
+  b.wb.SelectRace(2);
+  b.jv.AddRecord(O1(kTokyo, 3));
+  const std::string o3 = test::MakeRecord("O3", {{kHdr_RaceKey, Key(kTokyo, 3)}, {kHdr_DataKind, "1"}});
+  b.jv.AddRecord(o3.substr(0, 700));  // cut short
+  b.wb.Live().FetchSelectedRaceOdds();
+  ASSERT_EQ(b.events.size(), 1u);
+  EXPECT_EQ(b.events[0], "09:30:00 ｵｯｽﾞ取得 東京 3R 発走16:00 1件 欠落 O3");
+  ASSERT_EQ(b.ErrorLines().size(), 1u);
+  EXPECT_TRUE(b.ErrorLines()[0].starts_with("【エラー】09:30:00：東京 3R:O3レコードの長さが不正です（700バイト"))
+      << b.ErrorLines()[0];
 }
 
 TEST(RaceDayAids, NextRaceAndCountDown) {

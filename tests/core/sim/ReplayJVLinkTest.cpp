@@ -205,8 +205,10 @@ TEST(ReplayJVLink, RealTimeDataAsOfTheClock) {
   };
   const std::string o1a = odds("O1", "01161400"), o2a = odds("O2", "01161400"), o1b = odds("O1", "01161430");
   auto line = [](const char* ts, const std::string& rec) { return std::string(ts) + " " + rec; };
+  // A line without its publication moment is never served.
   Write(f.dir.path / "0B30" / (key + ".txt"),
-        line("20240116140000", o1a) + line("20240116140000", o2a) + line("20240116143000", o1b));
+        line("20240116140000", o1a) + line("20240116140000", o2a) + line("20240116143000", o1b) +
+            line("              ", odds("O3", "01161000")));
   const std::string ra1 = Rec("RA", '6', "2024011605010201"), ra2 = Rec("RA", '6', "2024011605010202");
   const std::string hr1 = Rec("HR", '1', "2024011605010201");
   Write(f.dir.path / "0B12" / "20240116.txt",
@@ -225,6 +227,9 @@ TEST(ReplayJVLink, RealTimeDataAsOfTheClock) {
       {"0B30", key, {2024, 1, 16, 13, 59, 0, 0}, -1, {}},
       {"0B30", key, {2024, 1, 16, 14, 10, 0, 0}, 0, {o1a, o2a}},
       {"0B30", key, {2024, 1, 16, 14, 45, 0, 0}, 0, {o2a, o1b}},  // the latest of each type
+      {"0B31", key, {2024, 1, 16, 13, 59, 0, 0}, -1, {}},
+      {"0B31", key, {2024, 1, 16, 14, 10, 0, 0}, 0, {o1a}},  // win/place/bracket only
+      {"0B31", key, {2024, 1, 16, 14, 45, 0, 0}, 0, {o1b}},
       {"0B12", "20240116", {2024, 1, 16, 10, 5, 0, 0}, 0, {ra1}},
       {"0B12", "20240116", {2024, 1, 16, 12, 0, 0, 0}, 0, {ra1, hr1, ra2}},
       {"0B14", "20240116", {2024, 1, 16, 12, 0, 0, 0}, -1, {}},

@@ -82,8 +82,15 @@ TEST(TimeSeriesCommand, TakesTheSnapshotNearTheFetchTimeReloadsTheOddsAndDrawsTh
   ASSERT_TRUE(b.ui.Messages().empty()) << ToUtf8(b.ui.Messages()[0]);
   ASSERT_EQ(b.wb.SelectedListIndex(), 0);
   EXPECT_EQ(b.wb.SelectedOddsMovement().snapshots, 0);
-  b.ui.Clear();
 
+  // At 09:40 of the day only the 09:30 snapshot is out: the later ones are not taken yet.
+  b.clock.Set(2024, 5, 26, 9, 40);
+  b.wb.ImportTimeSeriesOdds();
+  EXPECT_DOUBLE_EQ(b.wb.Day()->OutData(0).WinOdds[0], 5.0);
+  EXPECT_EQ(b.wb.SelectedOddsMovement().snapshots, 1);
+
+  b.clock.Set(2024, 5, 26, 12, 0);
+  b.ui.Clear();
   b.wb.ImportTimeSeriesOdds();
   ASSERT_EQ(b.ui.Messages().size(), 1u);
   EXPECT_EQ(b.ui.Messages()[0].substr(0, J("1ﾚｰｽ分の単複枠ｵｯｽﾞ、").size()), J("1ﾚｰｽ分の単複枠ｵｯｽﾞ、"));
