@@ -98,14 +98,8 @@ TEST(StoreRepair, OneDamagedFileOfEachKindIsCheckedMovedAsideRebuiltAndImportedB
   ASSERT_TRUE(ReadFile(kak, kakAfter));
   EXPECT_EQ(kakAfter, kakBefore) << "the past-run file is built again from the day files";
   EXPECT_FALSE(fs::exists(dayFile));
-  // The store was imported with --feed and names no feed folder: the advice says to give it, and
-  // the import without it fails and says why instead of finding "nothing newer".
-  EXPECT_NE(report.find("--feed"), std::string::npos) << report;
-  EXPECT_EQ(RunProgram(cli + "import --setup --from 20240414", out, err), 1);
-  EXPECT_NE(ReadAll(err).find("no feed folder"), std::string::npos) << ReadAll(err);
-  EXPECT_FALSE(fs::exists(dayFile));
-
-  ASSERT_EQ(RunProgram(cli + "import --setup --from 20240414 --feed " + Quote(feed), out, err), 0) << ReadAll(err);
+  // The store was imported with --feed, which became its feed folder: the advice works as printed.
+  ASSERT_EQ(RunProgram(cli + "import --setup --from 20240414", out, err), 0) << ReadAll(err);
   EXPECT_TRUE(fs::exists(dayFile));
   ASSERT_EQ(RunProgram(cli + "analyse 20240421", out, err), 0) << ReadAll(err);
   EXPECT_EQ(ReadAll(out), before);
