@@ -204,17 +204,20 @@ both() { # ARGS... run on both sides (the Windows side imports through COM)
     cli windows "$@"
   fi
 }
+# The feed folder is a setting on both sides (the replay reads it; through COM it is unused), so
+# both settings files are the same bytes.
+INI='[Dir]\r\nTavoroTohyo2=plugin\r\n[JvReplay]\r\nFeedDir=../../feed\r\n'
 for side in linux windows; do
   mkdir -p "$RUN/$side/prog" "$RUN/$side/plugin/kaime"
-  printf '[Dir]\r\nTavoroTohyo2=plugin\r\n' >"$RUN/$side/prog/Korvane2.ini"
+  printf "$INI" >"$RUN/$side/prog/Korvane2.ini"
 done
 W0=$(date +%s)
 n=$((n + 1))
-cli linux import --setup --feed ../feed
+cli linux import --setup
 KORVANE_STANDIN_FEED=$(wpath "$RUN/feed") cli windows --jvlink com import --setup
 # The lenient stand-in (size filled in as well): the same program folder as the documented one.
 mkdir -p "$RUN/lenient"
-mkdir -p "$RUN/lenient/prog" && printf '[Dir]\r\nTavoroTohyo2=plugin\r\n' >"$RUN/lenient/prog/Korvane2.ini"
+mkdir -p "$RUN/lenient/prog" && printf "$INI" >"$RUN/lenient/prog/Korvane2.ini"
 (cd "$RUN/lenient" && KORVANE_STANDIN_FILLS_SIZE=1 KORVANE_STANDIN_FEED=$(wpath "$RUN/feed") \
   wine "$WCLI" --home prog --yes --jvlink com import --setup >out.txt 2>err.txt) || fail "lenient stand-in: the import failed"
 if diff -r -q -x ErrorLog.txt "$RUN/windows/prog" "$RUN/lenient/prog" >/dev/null; then
@@ -287,6 +290,12 @@ CODES=(
   "Version 0480" ""
 )
 RUN=$ERR
+# The Linux side's feed is the case's folder, as a setting (an import --feed would also store it
+# and say so, which the Windows side has no reason to).
+linux_feed_setting() {
+  mkdir -p "$ERR/linux/prog"
+  printf '[JvReplay]\r\nFeedDir=../../case\r\n' >"$ERR/linux/prog/Korvane2.ini"
+}
 i=0
 for code in "${CODES[@]}"; do
   i=$((i + 1))
@@ -295,7 +304,8 @@ for code in "${CODES[@]}"; do
   # A read error after some records, every other error at the first call.
   case "$code" in JVRead*) echo "$code 20" >"$ERR/case/inject.txt" ;; "") ;; *) echo "$code" >"$ERR/case/inject.txt" ;; esac
   n=$i
-  cli linux import --setup --feed ../case
+  linux_feed_setting
+  cli linux import --setup
   KORVANE_STANDIN_FEED=$(wpath "$ERR/case") cli windows --jvlink com import --setup
   same $n || fail "result code ${code:-none}: output or log differs"
 done
@@ -308,7 +318,8 @@ n=$((i + 1))
 rm -rf "$ERR/linux/prog" "$ERR/windows/prog" "$ERR/case"
 cp -r "$ERR/feed" "$ERR/case"
 echo "Available 1" >"$ERR/case/inject.txt"
-cli linux import --setup --feed ../case
+linux_feed_setting
+cli linux import --setup
 wine regsvr32 /s /u "$(wpath "$ROOT/$BUILD/tests/windows/ReplayComponent.dll")"
 cli windows --jvlink com import --setup
 wine regsvr32 /s "$(wpath "$ROOT/$BUILD/tests/windows/ReplayComponent.dll")"

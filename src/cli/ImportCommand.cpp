@@ -126,7 +126,7 @@ int CmdImport(CliContext& ctx) {
     // results and changes (and later imports) read it without --feed.
     if (FeedFolder(ctx.program.settings).empty()) {
       if (const FileResult w = ctx.program.settings.WriteText(kFeedSection, kFeedKey, PathToCp932(p)); w)
-        ctx.out << "import: the feed folder " << PathToUtf8(p) << " is now the program folder's feed ([" << kFeedSection
+        ctx.err << "import: the feed folder " << PathToUtf8(p) << " is now the program folder's feed ([" << kFeedSection
                 << "] " << kFeedKey << ")\n";
       else
         ctx.err << "import: the feed folder could not be remembered: " << w.error << '\n';

@@ -128,7 +128,7 @@ TEST(LiveCommandLine, APastDayReplayedOnADatedClock) {
 
   // The import on the race morning: the day's card, none of its results; the feed remembered.
   ASSERT_EQ(run("--clock \"2025-12-06 08:30\" import --setup --from 20251101 --feed " + Quote(feed)), 0) << err;
-  EXPECT_NE(out.find("is now the program folder's feed"), std::string::npos) << out;
+  EXPECT_NE(err.find("is now the program folder's feed"), std::string::npos) << err;
   ASSERT_EQ(run("settings"), 0);
   EXPECT_NE(out.find("JvReplay/FeedDir=" + feed.string()), std::string::npos) << out;
   EXPECT_NE(out.find("Time/OddsHistoryInterval=10  (default)"), std::string::npos) << out;
