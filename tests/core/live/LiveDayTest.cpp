@@ -220,12 +220,12 @@ TEST(AutomaticOddsFetch, RefusedRecordsAreNamedAndTheRaceGetsItsSecondChance) {
   b.At(15, 15, 0);
   const std::vector<std::string> lines = b.ErrorLines();
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_TRUE(lines[0].starts_with("【エラー】15:15:00：O1レコードの長さが不正です（102バイト")) << lines[0];
+  EXPECT_TRUE(lines[0].starts_with("【エラー】15:15:00：東京11R:O1レコードの長さが不正です（102バイト")) << lines[0];
   EXPECT_TRUE(lines[0].ends_with("：0B30-x.txt")) << lines[0];
   EXPECT_TRUE(lines[1].starts_with("【エラー】15:15:00：東京11R:取込めないレコードが1件ありました：O1 0B30-x.txt O1レコード"))
       << lines[1];
   ASSERT_FALSE(events.empty());
-  EXPECT_TRUE(events.back().ends_with(" 失敗 取込めない1件")) << events.back();
+  EXPECT_TRUE(events.back().ends_with(" 失敗 取込めない1件 欠落 O1")) << events.back();
   // Not a complete fetch: the race is fetched once more at its second chance.
   b.jv.AddRecord(O1(kTokyo, 11, "0042"));
   for (int s = 1; s <= 10; ++s) b.At(15, 15, s);
@@ -351,8 +351,9 @@ TEST(ManualOddsFetch, ARefusedRecordIsNamedWithItsRaceInTheEventAndTheLog) {
   b.jv.AddRecord(o3.substr(0, 700));  // cut short
   b.wb.Live().FetchSelectedRaceOdds();
   ASSERT_EQ(b.events.size(), 1u);
-  EXPECT_EQ(b.events[0], "09:30:00 ｵｯｽﾞ取得 東京 3R 発走16:00 1件 欠落 O3");
-  ASSERT_EQ(b.ErrorLines().size(), 1u);
+  // The odds that did arrive are kept; the fetch is not complete, so it counts as failed.
+  EXPECT_EQ(b.events[0], "09:30:00 ｵｯｽﾞ取得 東京 3R 発走16:00 失敗 取込めない1件 欠落 O3");
+  ASSERT_EQ(b.ErrorLines().size(), 2u);  // the record, then the fetch's summary
   EXPECT_TRUE(b.ErrorLines()[0].starts_with("【エラー】09:30:00：東京 3R:O3レコードの長さが不正です（700バイト"))
       << b.ErrorLines()[0];
 }
