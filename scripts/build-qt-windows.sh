@@ -13,6 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
+. scripts/debian-source.sh
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 say() { echo "build-qt-windows: $*" >&2; }
 
@@ -47,19 +48,7 @@ WORK=$CACHE/qt-build-$KEY
 rm -rf "$WORK"
 mkdir -p "$WORK"
 cd "$WORK"
-if ! apt-get source --download-only qt6-base >/dev/null 2>&1; then
-  if ! grep -rqs '^deb-src .*debian' /etc/apt/sources.list /etc/apt/sources.list.d/ &&
-    ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/; then
-    say "adding a deb-src entry for Debian's archive (the qt6-base source package)"
-    . /etc/os-release
-    # deb822, signed by the archive's own key like the deb entry (a one-line entry without it
-    # conflicts with that entry's Signed-By and apt refuses every source list).
-    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-      "$VERSION_CODENAME" | $SUDO tee /etc/apt/sources.list.d/korvane2-src.sources >/dev/null
-  fi
-  $SUDO apt-get update -qq
-  apt-get source --download-only qt6-base >/dev/null
-fi
+debian_source qt6-base
 dsc=$(ls qt6-base_*.dsc | head -1)
 dpkg-source --no-check -x "$dsc" qtbase >/dev/null
 say "qtbase source: $dsc; Qt Charts source: $CHARTS_SRC"

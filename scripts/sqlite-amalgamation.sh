@@ -8,6 +8,7 @@
 # folder on its last line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/debian-source.sh
 OUT=${KORVANE_SQLITE_SRC:-$PWD/build/sqlite-amalgamation}
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 say() { echo "sqlite-amalgamation: $*" >&2; }
@@ -29,19 +30,7 @@ fi
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
-if ! apt-get source --download-only sqlite3 >/dev/null 2>&1; then
-  if ! grep -rqs '^deb-src .*debian' /etc/apt/sources.list /etc/apt/sources.list.d/ &&
-    ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/; then
-    say "adding a deb-src entry for Debian's archive (the sqlite3 source package)"
-    . /etc/os-release
-    # deb822, signed by the archive's own key like the deb entry (a one-line entry without it
-    # conflicts with that entry's Signed-By and apt refuses every source list).
-    printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-      "$VERSION_CODENAME" | $SUDO tee /etc/apt/sources.list.d/korvane2-src.sources >/dev/null
-  fi
-  $SUDO apt-get update -qq
-  apt-get source --download-only sqlite3 >/dev/null
-fi
+debian_source sqlite3
 dsc=$(ls sqlite3_*.dsc | head -1)
 dpkg-source --no-check -x "$dsc" src >/dev/null
 cd src
