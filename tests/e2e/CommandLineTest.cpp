@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kCli = fs::path(KORVANE_BIN_DIR) / "src/cli/korvane2-cli";
-const fs::path kJvsim = fs::path(KORVANE_BIN_DIR) / "src/sim/jvsim";
 
 // Where the description of a command starts in the usage text.
 constexpr size_t kSummaryColumn = 30;

@@ -19,8 +19,6 @@ using namespace kv::test;
 
 namespace {
 
-const fs::path kCli = fs::path(KORVANE_BIN_DIR) / "src/cli/korvane2-cli";
-const fs::path kJvsim = fs::path(KORVANE_BIN_DIR) / "src/sim/jvsim";
 
 std::string Today() {
   const std::time_t t = std::time(nullptr);

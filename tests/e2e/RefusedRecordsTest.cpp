@@ -16,8 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kCli = fs::path(KORVANE_BIN_DIR) / "src/cli/korvane2-cli";
-const fs::path kJvsim = fs::path(KORVANE_BIN_DIR) / "src/sim/jvsim";
 
 std::string LastTime(const fs::path& prog) {
   Settings s(prog);

@@ -31,7 +31,6 @@ using namespace kv::test;
 
 namespace {
 
-const fs::path kCli = fs::path(KORVANE_BIN_DIR) / "src/cli/korvane2-cli";
 
 // korvane2-cli --home prog with args, started (not waited for); output into the two files.
 pid_t StartCli(const fs::path& prog, const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {

@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kCli = fs::path(KORVANE_BIN_DIR) / "src/cli/korvane2-cli";
-const fs::path kJvsim = fs::path(KORVANE_BIN_DIR) / "src/sim/jvsim";
 
 // The rows of a query, every value as text ("" for NULL).
 using Rows = std::vector<std::vector<std::string>>;

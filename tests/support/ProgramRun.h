@@ -62,4 +62,10 @@ inline int RunProgram(const std::string& command, const std::filesystem::path& o
 #endif
 }
 
+#ifdef KORVANE_BIN_DIR
+// The command line and the simulator of this build, for the tests that run them as processes.
+inline const std::filesystem::path kCli = std::filesystem::path(KORVANE_BIN_DIR) / "src/cli/korvane2-cli";
+inline const std::filesystem::path kJvsim = std::filesystem::path(KORVANE_BIN_DIR) / "src/sim/jvsim";
+#endif
+
 }  // namespace kv::test
