@@ -144,7 +144,8 @@ bool GuiSession::SetUpDemo(const DemoFeedWriter& writer) {
   if (!DemoSetUpPending(wb_->GetSettings())) return true;
   wb_->OnShown();  // JV-Link is initialised before the import opens it
   window_->setEnabled(false);
-  const DemoSetUp result = kv::SetUpDemo(wb_->GetSettings(), *ui_, *clock_, *jv_, writer);
+  // Through the workbench's JV-Link, so the timers that tick meanwhile know its read cycle is open.
+  const DemoSetUp result = kv::SetUpDemo(wb_->GetSettings(), *ui_, *clock_, wb_->JV(), writer);
   window_->setEnabled(true);
   if (result != DemoSetUp::Done) return false;
   wb_->BuildDayList();

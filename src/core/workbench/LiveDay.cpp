@@ -159,6 +159,8 @@ bool LiveDay::WithinRealtimeHours() const {
   return now >= "0900" && now <= "1800";
 }
 
+bool LiveDay::Reading() const { return busy_ || !resultsEnabled_ || changeRunning_ || wb_.JVCycleOpen(); }
+
 bool LiveDay::AutoOddsDone(int slot) const {
   return slot >= 0 && slot < kMaxRaces && autoOddsDone_[static_cast<size_t>(slot)];
 }

@@ -71,9 +71,10 @@ class LiveDay {
   // Another command fetching race after race (the one-day fetch) holds the busy flag, so the
   // automatic timer does not open a second read cycle inside its read loops.
   void SetOddsQueueBusy(bool busy) { busy_ = busy; }
-  // True while any real-time read cycle (odds queue, results, change information) is open: a
-  // timer that fires meanwhile (window messages run inside the read loops) waits.
-  bool Reading() const { return busy_ || !resultsEnabled_ || changeRunning_; }
+  // True while any read cycle is open (odds queue, results, change information, a single race's
+  // odds, the accumulated import): a timer that fires meanwhile (window messages run inside the
+  // read loops) waits.
+  bool Reading() const;
 
   // --- race-day aids --------------------------------------------------------------------------
   // 直前ﾚｰｽ.

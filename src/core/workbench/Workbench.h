@@ -15,6 +15,7 @@
 #include "app/Settings.h"
 #include "app/Startup.h"
 #include "jvlink/JVLink.h"
+#include "jvlink/WatchedJVLink.h"
 #include "compare/AllRaceRun.h"
 #include "compare/EntryTableSort.h"
 #include "compare/PastRunCache.h"
@@ -244,7 +245,10 @@ class Workbench {
   const ProgramFolders& Folders() const { return folders_; }
   UiPort& Ui() { return ui_; }
   Clock& GetClock() { return clock_; }
+  // Every read cycle of the workbench goes through this JV-Link (the import dialog's included).
   JVLink& JV() { return jv_; }
+  // A read cycle is open on JV() (a second open would be refused until it is closed).
+  bool JVCycleOpen() const { return jv_.CycleOpen(); }
   Desktop& GetDesktop() { return desktop_; }
   // The real-time commands and timers of a race day.
   LiveDay& Live() { return live_; }
@@ -277,7 +281,7 @@ class Workbench {
   AllRaceRunResult lastRun_;  // the past-run files, kept from day to day of that run
   UiPort& ui_;
   Clock& clock_;
-  JVLink& jv_;
+  WatchedJVLink jv_;
   Desktop& desktop_;
   Settings settings_;
   ProgramFolders folders_;
