@@ -67,7 +67,7 @@ class GuiSession {
 
   Workbench& Bench() { return *wb_; }
   MainWindow& Window() { return *window_; }
-  JVLink& JV() { return *jv_; }
+  JVLink& JV() { return wb_->JV(); }
 
  private:
   fs::path progDir_;

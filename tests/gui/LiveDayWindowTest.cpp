@@ -1,23 +1,30 @@
 // The demo's live race day in the main window on a simulated clock set to 10:00: the count-down
 // shows, 直前ﾚｰｽ selects the first race that has not started, and 速報ｵｯｽﾞ puts the race's
 // current odds into the entry table. And a past day replayed on a dated clock through its
-// morning: the tab オッズ推移 of an afternoon race draws a line per runner, not a dot.
+// morning: the tab オッズ推移 of an afternoon race draws a line per runner, not a dot. And the
+// import dialog run over today's live morning while the window's timer keeps ticking inside its
+// read loop: no tick opens a second read cycle or tells of a refused one, and the timers go on.
 #include <QChartView>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLineSeries>
 #include <QTabWidget>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "../support/RecordingPorts.h"
 #include "Feed.h"
 #include "GridView.h"
 #include "GuiSession.h"
+#include "ImportDialog.h"
 #include "MainWindow.h"
 #include "OddsChartPage.h"
+#include "app/ErrorLog.h"
 #include "jvlink/JVData_Structure.h"
 #include "text/Cp932.h"
 #include "text/Field.h"
@@ -50,6 +57,7 @@ class LiveDayWindowTest : public QObject {
  private slots:
   void liveDayAtTenInTheMorning();
   void replayedMorningDrawsOddsLines();
+  void importWhileTheTimersTick();
 };
 
 void LiveDayWindowTest::liveDayAtTenInTheMorning() {
@@ -194,6 +202,66 @@ void LiveDayWindowTest::replayedMorningDrawsOddsLines() {
   for (int y = 0; y < shot.height(); y += 2)
     for (int x = 0; x < shot.width(); x += 2) colours.insert(shot.pixel(x, y));
   QVERIFY2(colours.size() > 20, qPrintable(QString::number(colours.size())));
+}
+
+void LiveDayWindowTest::importWhileTheTimersTick() {
+  QTemporaryDir home;
+  QVERIFY(home.isValid());
+  const fs::path prog = fs::path(home.path().toStdString()) / "import";
+  test::RecordingUi ui;
+  QVERIFY(PrepareDemo(prog, ui));
+  ClockOptions clock;
+  clock.start = DateTime{2025, 12, 6, 9, 30, 0, 0};
+  clock.speed = 1200;  // a tick every 10 ms, 12 clock seconds apart: the change timer is due every 250 ms
+  GuiSession session(prog, &ui, clock);
+  QVERIFY(session.Start());
+  MainWindow& w = session.Window();
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  Workbench& wb = session.Bench();
+  QVERIFY(session.SetUpDemo(WriteSmallDemo));
+  auto* date = w.findChild<QComboBox*>(QStringLiteral("DateCombo"));
+  QCOMPARE(date->itemText(0), QStringLiteral("2025年12月06日"));
+  date->setCurrentIndex(0);
+  emit date->activated(0);
+  QVERIFY(wb.RaceList().size() >= 12);
+
+  // The window's own timer, watched: how many of its ticks came while a read cycle was open.
+  auto* liveTimer = w.findChild<QTimer*>(QStringLiteral("LiveTimer"));
+  QVERIFY(liveTimer);
+  int ticksInsideCycle = 0;
+  connect(liveTimer, &QTimer::timeout, liveTimer, [&] { ticksInsideCycle += wb.JVCycleOpen(); });
+
+  // ＪＶデータ取込 with set-up data from before the world: every file read again while the clock runs on.
+  AccumulatedImport::Outcome outcome = AccumulatedImport::Outcome::NotRun;
+  QTimer::singleShot(0, this, [&] {
+    auto* dlg = qobject_cast<ImportDialog*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    dlg->findChild<QRadioButton*>(QStringLiteral("SetupDataRadio"))->setChecked(true);
+    dlg->findChild<QDateTimeEdit*>(QStringLiteral("FromDateEdit"))->setDateTime(QDateTime(QDate(2025, 11, 1), QTime(0, 0)));
+    dlg->StartButton()->click();
+    for (int waited = 0; dlg->Controller().Busy() && waited < 120000; waited += 10) QTest::qWait(10);
+    outcome = dlg->Controller().GetOutcome();
+    dlg->accept();
+  });
+  w.findChild<QPushButton*>(QStringLiteral("JVImportButton"))->click();
+  QCOMPARE(outcome, AccumulatedImport::Outcome::Completed);
+  QVERIFY(ticksInsideCycle > 0);
+
+  // The timers go on once the dialog is closed: more races get their odds.
+  const RaceDayModel& day = *wb.Day();
+  auto withOdds = [&] {
+    int n = 0;
+    for (int slot : wb.RaceSlots()) n += day.OutData(slot).WinOdds[0] > 0;
+    return n;
+  };
+  const int before = withOdds();
+  QTRY_VERIFY_WITH_TIMEOUT(withOdds() > before, 30000);
+  // No refused open was told or logged.
+  for (const auto& e : ui.events) QVERIFY2(e.text.find("-202") == std::string::npos, qPrintable(Q(e.text)));
+  std::string log;
+  (void)ReadFile(ErrorLogPath(prog), log);
+  QVERIFY2(log.find("-202") == std::string::npos, qPrintable(Q(log)));
 }
 
 QTEST_MAIN(LiveDayWindowTest)
