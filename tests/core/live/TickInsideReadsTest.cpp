@@ -15,6 +15,7 @@
 #include "ImportedFeed.h"
 #include "RecordingPorts.h"
 #include "SimulatedPastRuns.h"
+#include "app/ErrorLog.h"
 #include "jvlink/DayFileStore.h"
 #include "jvlink/JVData_Structure.h"
 #include "jvlink/ReplayJVLink.h"
@@ -149,10 +150,10 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
     if (!e.is_regular_file()) continue;
     std::string bytes;
     EXPECT_TRUE(ReadFile(e.path(), bytes)) << e.path();
-    const std::string rootText = root.string();
-    for (size_t p = bytes.find(rootText); p != std::string::npos; p = bytes.find(rootText, p))
+    const std::string rootText = PathToUtf8(root);
+    for (size_t p = bytes.find(rootText); p != std::string::npos; p = bytes.find(rootText, p + 4))
       bytes.replace(p, rootText.size(), "PROG");
-    files[fs::relative(e.path(), root).generic_string()] = bytes;
+    files[PathToUtf8(fs::relative(e.path(), root))] = bytes;
   }
   return files;
 }
@@ -246,6 +247,11 @@ TEST(TickInsideReadLoop, OpensNothingLosesNothingAndLeavesTheReadAsItWas) {
       }
       EXPECT_TRUE(fetched) << spec << " not fetched after the read loop";
     }
+    // Nobody told of a refused open, nor was it logged.
+    for (const std::string& told : Told(ticked.ui)) EXPECT_EQ(told.find("-202"), std::string::npos) << told;
+    std::string log;
+    EXPECT_TRUE(ReadFile(ErrorLogPath(ticked.prog), log));
+    EXPECT_EQ(log.find("-202"), std::string::npos);
     // The same cycles with the same answers, the same messages and the same stored files (the
     // error log among them) as without the tick.
     EXPECT_EQ(ticked.jv.cycles, plain.jv.cycles);
