@@ -13,6 +13,7 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 . scripts/wine-crash.sh
 . scripts/wine-tests.sh
+. scripts/windows-build.sh
 N=${1:-200}
 shift || true
 TESTS=("$@")
@@ -23,8 +24,8 @@ say() { echo "stress-windows: $*"; }
 scripts/setup-wine.sh
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-[ -f "$BUILD/build.ninja" ] || cmake -S . -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1" -DKORVANE_TESTS=ON "${LAUNCHER[@]}" >/dev/null
+QT_WIN=$(scripts/build-qt-windows.sh | tail -1)
+[ -f "$BUILD/build.ninja" ] || configure_windows "$BUILD" "$QT_WIN" "$(scripts/sqlite-amalgamation.sh | tail -1)" "-O1 -g1"
 cmake --build "$BUILD" -j"$(nproc)" --target korvane2-cli "${TESTS[@]}"
 if [ ! -x "$LINUX_BUILD/src/cli/korvane2-cli" ] || [ ! -x "$LINUX_BUILD/src/sim/jvsim" ]; then
   LINUX_BUILD=build/linux-cli
@@ -37,6 +38,7 @@ LSIM=$ROOT/$LINUX_BUILD/src/sim/jvsim
 WCLI=$ROOT/$BUILD/src/cli/korvane2-cli.exe
 
 export WINEPREFIX=$ROOT/$BUILD/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+use_windows_runtime "$QT_WIN"
 export ASAN_OPTIONS=detect_leaks=0
 unset DISPLAY WAYLAND_DISPLAY
 [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1

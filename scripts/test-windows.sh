@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
 # The 32-bit Windows build under wine. Installs what it needs on a fresh Debian machine (the
-# mingw-w64 cross compiler and wine with the i386 architecture), cross-builds the core, the
-# command line, the simulator, the Qt-free test programs (only where wine can run them) and the
-# stand-in JV-Link component (cmake/mingw-i686.cmake), registers the stand-in with regsvr32 and
-# then checks, under wine:
-#   1. the core's test programs;
+# mingw-w64 cross compiler, wine with the i386 architecture, Xvfb), builds Qt for Windows once
+# per machine (scripts/build-qt-windows.sh, kept in a cache outside the clone), cross-builds the
+# window, the core, the command line, the simulator, the test programs and the stand-in JV-Link
+# component (cmake/mingw-i686-shared.cmake: the compiler's runtime DLLs shared with Qt's),
+# registers the stand-in with regsvr32 and then checks, under wine:
+#   0. no Windows program holds a thread_local object with a destructor;
+#   1. the core's test programs and the window's test programs (offscreen platform);
 #   2. jvsim.exe writes the same feed as the Linux jvsim;
 #   3. korvane2-cli.exe --jvlink com import --setup reads that feed through COM from the stand-in,
 #      then load, analyse and vote run; every file of the program folder and the vote file are
 #      byte-identical to the Linux run of the same commands on the same feed (error-log times
 #      aside), and so is what the commands print. The stand-in follows the documented JVRead
 #      (size left as passed, the result the record's byte count); a lenient stand-in that also
-#      fills size imports the same files;
-#   4. the JV-Link result codes: the stand-in answers each code of the start-up and result
+#      fills size imports the same files; a Japanese program folder gives the same files;
+#   4. the window (WindowRunTest.exe on wine's X11 driver on Xvfb) on copies of both imported
+#      program folders: a day, a race, bets voted through a stand-in of the voting plug-in started
+#      through the shell (its folder from the registry), the report printed into a PDF, the
+#      window's pixels read back; program folder, vote file and the PDF's text as on Linux;
+#   5. the JV-Link result codes: the stand-in answers each code of the start-up and result
 #      message table, and serves a record of the wrong length; the command line prints and logs
 #      what the Linux build prints and logs with the replay answering the same; the record of the
 #      wrong length fails the import and leaves "LastTime" unwritten; an unregistered component
 #      gives the start-up check's message; a call failing in COM (a type mismatch) shows the -401
 #      message with the HRESULT and logs the method, the HRESULT and its text;
-#   5. the package of scripts/package-windows.sh, unzipped into a Japanese folder: its quick start
-#      runs from there.
+#   6. the package of scripts/package-windows.sh, unzipped into a Japanese folder: its quick start
+#      runs from there, print --pdf writes the report, and korvane2.exe --demo shows its window
+#      with the demo's days listed (the screen read back is not blank).
 # The Linux programs are those of the main test build (KORVANE_TEST_BUILD, default build/test)
 # when present, else a build of their own. Set-up, build and run times are printed.
 set -euo pipefail
@@ -27,6 +34,7 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 . scripts/wine-crash.sh
 . scripts/wine-tests.sh
+. scripts/windows-build.sh
 BUILD=${KORVANE_WIN_BUILD:-build/windows}
 LINUX_BUILD=${KORVANE_TEST_BUILD:-build/test}
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
@@ -45,27 +53,37 @@ command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 SQLITE_SRC=$(scripts/sqlite-amalgamation.sh | tail -1)
 # -O1: the programs run a small world; the compile time is what counts here. -g1: line tables, so
 # a crash's addresses can be named (scripts/wine-crash.sh).
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release \
-  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1" -DKORVANE_TESTS=ON -DKORVANE_SQLITE_AMALGAMATION="$SQLITE_SRC" \
-  "${LAUNCHER[@]}" >/dev/null
+# Qt for Windows, built once per machine into a cache outside the clone (the first time about 40
+# minutes of processor time; afterwards it is found there).
+TQ0=$(date +%s)
+QT_WIN=$(scripts/build-qt-windows.sh | tail -1)
+TQ1=$(date +%s)
+configure_windows "$BUILD" "$QT_WIN" "$SQLITE_SRC" "-O1 -g1"
 # Every core test program but the two of the comparison engine (pure arithmetic, the slowest to
 # build and run): the end-to-end run below holds its output to the Linux build's byte for byte.
 TESTS=()
 for d in tests/core/*/; do
   case $(basename "$d") in compare | rank) ;; *) TESTS+=("test_$(basename "$d")") ;; esac
 done
-cmake --build "$BUILD" -j"$(nproc)" --target korvane2-cli jvsim replay_component "${TESTS[@]}"
+# The window's test programs: all but those that watch the window system's own behaviour (the
+# screen's size and the window manager, which the offscreen platform stands in for).
+GUI_TESTS=()
+for f in tests/gui/*.cpp; do
+  case $(basename "$f" .cpp) in ScreenAndTextsTest | WindowRunTest) ;; *) GUI_TESTS+=("$(basename "$f" .cpp)") ;; esac
+done
+cmake --build "$BUILD" -j"$(nproc)" --target korvane2-cli korvane2-pdf jvsim replay_component korvane2 \
+  vote_plugin_standin WindowRunTest "${TESTS[@]}" "${GUI_TESTS[@]}"
 
 LCLI=$LINUX_BUILD/src/cli/korvane2-cli
 LSIM=$LINUX_BUILD/src/sim/jvsim
-if [ ! -x "$LCLI" ] || [ ! -x "$LSIM" ]; then
+if [ ! -x "$LCLI" ] || [ ! -x "$LSIM" ] || [ ! -x "$LINUX_BUILD/tests/WindowRunTest" ]; then
   LINUX_BUILD=build/linux-cli
-  cmake -S . -B "$LINUX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_GUI=OFF -DKORVANE_TESTS=OFF \
-    "${LAUNCHER[@]}" >/dev/null
-  cmake --build "$LINUX_BUILD" -j"$(nproc)" --target korvane2-cli jvsim
+  cmake -S . -B "$LINUX_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=ON "${LAUNCHER[@]}" >/dev/null
+  cmake --build "$LINUX_BUILD" -j"$(nproc)" --target korvane2-cli jvsim WindowRunTest vote_plugin_standin
   LCLI=$LINUX_BUILD/src/cli/korvane2-cli
   LSIM=$LINUX_BUILD/src/sim/jvsim
 fi
+LWINDOW=$ROOT/$LINUX_BUILD/tests/WindowRunTest
 LCLI=$ROOT/$LCLI
 LSIM=$ROOT/$LSIM
 WCLI=$ROOT/$BUILD/src/cli/korvane2-cli.exe
@@ -91,6 +109,7 @@ export WINEPREFIX=$ROOT/$BUILD/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscor
 export ASAN_OPTIONS=detect_leaks=0
 unset DISPLAY WAYLAND_DISPLAY
 [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
+use_windows_runtime "$QT_WIN"
 wpath() { winepath -w "$1" 2>/dev/null; }
 # Fails the check when the Windows program EXE crashed: RC its exit status, ERR its error output.
 crashed() {
@@ -109,11 +128,14 @@ crashed() {
 LANES=$(nproc)
 run_test() {
   local t=$1 rc=0
-  wine "$BUILD/tests/$t.exe" --gtest_brief=1 --gtest_filter="$WINE_GTEST_FILTER" >"$BUILD/tests/$t.out" 2>&1 || rc=$?
+  case " ${GUI_TESTS[*]} " in
+    *" $t "*) QT_QPA_PLATFORM=offscreen wine "$BUILD/tests/$t.exe" >"$BUILD/tests/$t.out" 2>&1 || rc=$? ;;
+    *) wine "$BUILD/tests/$t.exe" --gtest_brief=1 --gtest_filter="$WINE_GTEST_FILTER" >"$BUILD/tests/$t.out" 2>&1 || rc=$? ;;
+  esac
   echo "$rc" >"$BUILD/tests/$t.rc"
 }
 running=0
-for t in "${TESTS[@]}"; do
+for t in "${TESTS[@]}" "${GUI_TESTS[@]}"; do
   [ -f "$BUILD/tests/$t.exe" ] || continue
   echo 127 >"$BUILD/tests/$t.rc"
   run_test "$t" &
@@ -124,7 +146,7 @@ for t in "${TESTS[@]}"; do
   fi
 done
 wait
-for t in "${TESTS[@]}"; do
+for t in "${TESTS[@]}" "${GUI_TESTS[@]}"; do
   exe=$BUILD/tests/$t.exe
   [ -f "$exe" ] || continue
   rc=$(cat "$BUILD/tests/$t.rc")
@@ -135,7 +157,7 @@ for t in "${TESTS[@]}"; do
     echo "$out" | tail -40
     fail "$t"
   else
-    say "$t: $(echo "$out" | grep -E '^\[  PASSED  \]' | tr -d '\r')"
+    say "$t: $(echo "$out" | grep -E '^\[  PASSED  \]|^Totals:' | tr -d '\r')"
   fi
 done
 
@@ -271,7 +293,62 @@ else
   fail "a Japanese program folder: the commands failed or gave other files"
 fi
 
-# 4. Result codes through COM against the replay. A small feed of one week.
+# 4. The window, driven as a user drives it (tests/gui/WindowRunTest.cpp: korvane2.exe's own
+# windows) on copies of both imported program folders, in Japanese-named folders: the day picked
+# in the date box, its last race, every runner an axis, the win bets voted through a stand-in of
+# the voting plug-in (on Windows started through the shell, its folder found in the registry
+# where its installer records it), the report printed from its preview into a PDF and the main
+# window's pixels read back from the window system. Under wine the window is on a real window
+# system (wine's X11 driver on Xvfb); Linux uses the offscreen platform. Both sides must leave the
+# same program folder (settings and log aside), the same vote file and a PDF of the same text.
+wineserver -k 2>/dev/null || true
+XVFB_DISPLAY=:$((90 + $$ % 100))
+Xvfb "$XVFB_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
+# The IPA fonts where a program without the Windows Japanese fonts looks for its own (wine has none).
+FONTS=/usr/share/fonts/opentype/ipafont-gothic
+for d in "$BUILD/tests" "$BUILD/src/gui"; do mkdir -p "$d/fonts" && cp "$FONTS"/ipag.ttf "$FONTS"/ipagp.ttf "$d/fonts/"; done
+WIN=$RUN/window
+rm -rf "$WIN"
+for side in linux windows; do
+  mkdir -p "$WIN/$side/競馬"
+  cp -r "$RUN/$side/prog" "$WIN/$side/競馬/Korvane2"
+done
+window_run() { # linux|windows
+  local side=$1 base=$WIN/$1 rc=0 p=echo
+  [ "$side" = windows ] && p=wpath
+  local env=(LC_ALL=C.UTF-8 KORVANE_WINDOW_RUN_DAY="$DAY"
+    KORVANE_WINDOW_RUN_HOME="$(LC_ALL=C.UTF-8 $p "$base/競馬/Korvane2")"
+    KORVANE_WINDOW_RUN_PLUGIN="$(LC_ALL=C.UTF-8 $p "$base/競馬/Tavoro投票プラグイン２")"
+    KORVANE_WINDOW_RUN_PDF="$(LC_ALL=C.UTF-8 $p "$base/report.pdf")"
+    KORVANE_WINDOW_RUN_PNG="$(LC_ALL=C.UTF-8 $p "$base/window.png")")
+  if [ "$side" = linux ]; then
+    env "${env[@]}" QT_QPA_PLATFORM=offscreen "$LWINDOW" >"$base/out.txt" 2>&1 || rc=$?
+  else
+    env "${env[@]}" DISPLAY="$XVFB_DISPLAY" KORVANE_STANDIN_FEED="$(wpath "$RUN/feed")" \
+      wine "$BUILD/tests/WindowRunTest.exe" >"$base/out.txt" 2>&1 || rc=$?
+    crashed "WindowRunTest.exe" "$BUILD/tests/WindowRunTest.exe" "$rc" "$base/out.txt" && return 1
+  fi
+  ((rc == 0)) || { grep -E 'FAIL|Loc:' "$base/out.txt" | head -10; fail "the window run ($side) failed"; return 1; }
+}
+V0=$(date +%s)
+if window_run linux && window_run windows; then
+  wok=1
+  diff -r -q -x ErrorLog.txt -x Korvane2.ini -x .tempsweep "$WIN/linux/競馬/Korvane2" "$WIN/windows/競馬/Korvane2" ||
+    { wok=0; fail "the window: the program folders differ"; }
+  diff -r "$WIN/linux/競馬/Tavoro投票プラグイン２/kaime" "$WIN/windows/競馬/Tavoro投票プラグイン２/kaime" ||
+    { wok=0; fail "the window: the vote files differ"; }
+  pdftotext "$WIN/linux/report.pdf" "$WIN/linux/report.txt"
+  pdftotext "$WIN/windows/report.pdf" "$WIN/windows/report.txt"
+  grep -q "$(date -d "$TO" +%Y年%m月%d日)" "$WIN/windows/report.txt" || { wok=0; fail "the window: the Windows PDF lacks the day's name"; }
+  cmp -s "$WIN/linux/report.txt" "$WIN/windows/report.txt" ||
+    { diff "$WIN/linux/report.txt" "$WIN/windows/report.txt" | head; wok=0; fail "the window: the PDFs' texts differ"; }
+  colours=$(convert "$WIN/windows/window.png" -format %k info:)
+  ((wok)) && say "the window under wine: day, race, bets, vote through the plug-in stand-in ($(ls "$WIN/windows/競馬/Tavoro投票プラグイン２/kaime")), report PDF ($(pdfinfo "$WIN/windows/report.pdf" | awk '/^Pages:/ {print $2}') pages) as on Linux; the window's picture has $colours colours; $(($(date +%s) - V0)) s"
+fi
+
+# 5. Result codes through COM against the replay. A small feed of one week.
 ERR=$ROOT/$BUILD/codes
 rm -rf "$ERR"
 mkdir -p "$ERR"
@@ -337,7 +414,7 @@ iconv -f CP932 -t UTF-8 "$ERR/windows/prog/ErrorLog.txt" | grep -q 'JVOpenの呼
   fail "type mismatch: the method and HRESULT not logged"
 say "result codes: ${#CODES[@]} cases, the refused record, the unregistered component and a type mismatch checked"
 
-# 5. The package: unzipped into a Japanese folder, the quick start of はじめに.txt runs from there
+# 6. The package: unzipped into a Japanese folder, the quick start of はじめに.txt runs from there
 # (the stand-in is registered, so the JV-Link source is com without any setting).
 if ZIP=$(scripts/package-windows.sh | tail -1); then
   PKG=$ROOT/$BUILD/package-run/配布
@@ -345,12 +422,43 @@ if ZIP=$(scripts/package-windows.sh | tail -1); then
   mkdir -p "$PKG"
   (cd "$PKG" && LC_ALL=C.UTF-8 unzip -q "$ZIP")
   pok=1
-  for f in korvane2-cli.exe jvsim.exe Korvane2.pdf はじめに.txt; do [ -f "$PKG/Korvane2/$f" ] || { pok=0; say "the package lacks $f"; }; done
+  for f in korvane2.exe korvane2-cli.exe korvane2-pdf.dll jvsim.exe Qt6Core.dll platforms/qwindows.dll \
+    translations/qtbase_ja.qm fonts/ipag.ttf licenses/NOTICE.txt Korvane2.pdf はじめに.txt; do
+    [ -f "$PKG/Korvane2/$f" ] || { pok=0; say "the package lacks $f"; }
+  done
   prun() { (cd "$PKG/Korvane2" && LC_ALL=C.UTF-8 KORVANE_STANDIN_FEED=$(wpath "$ROOT/$BUILD/e2e/feed") wine ./korvane2-cli.exe --yes "$@") >"$PKG/../out.txt" 2>&1; }
   prun settings && grep -q '^JvLink/Source=com' "$PKG/../out.txt" || { pok=0; say "package: the source is not com"; }
   prun import --setup || pok=0
   prun days && grep -q "$(date -d "$TO" +%Y年%m月%d日)" "$PKG/../out.txt" || pok=0
   prun analyse "$DAY" || pok=0
+  prun print "$DAY" --pdf report.pdf && pdftotext "$PKG/Korvane2/report.pdf" - | grep -q "$(date -d "$TO" +%Y年%m月%d日)" ||
+    { pok=0; say "package: print --pdf gave no report"; }
+  # The window: korvane2.exe --demo from the unzipped folder, on the window system under wine.
+  # Once the window is ready for input it writes its title and the days of its date box
+  # (KORVANE_WINDOW_STATE); the screen is then read back.
+  DEMO=$ROOT/$BUILD/package-run/demo-data
+  STATE=$ROOT/$BUILD/package-run/window-state.txt
+  mkdir -p "$DEMO"
+  D0=$(date +%s)
+  (cd "$PKG/Korvane2" && LC_ALL=C.UTF-8 DISPLAY="$XVFB_DISPLAY" XDG_DATA_HOME="$(wpath "$DEMO")" \
+    KORVANE_WINDOW_STATE="$(wpath "$STATE")" wine ./korvane2.exe --demo >"$PKG/../demo.txt" 2>&1) &
+  DEMO_PID=$!
+  for _ in $(seq 1 900); do [ -f "$STATE" ] || ! kill -0 $DEMO_PID 2>/dev/null && break; sleep 1; done
+  TODAY=$(date +%Y年%m月%d日)
+  if [ -f "$STATE" ] && grep -q $'^title\tKorvane2' "$STATE" && grep -q $'^day\t'"$TODAY" "$STATE"; then
+    import -display "$XVFB_DISPLAY" -window root "$ROOT/$BUILD/package-run/demo.png"
+    colours=$(convert "$ROOT/$BUILD/package-run/demo.png" -format %k info:)
+    if ((colours >= 16)); then
+      say "package: korvane2.exe --demo showed its window with $(grep -c $'^day\t' "$STATE") days listed (today $TODAY) after $(($(date +%s) - D0)) s; the screen has $colours colours"
+    else
+      pok=0; say "package: the screen under korvane2.exe --demo is blank ($colours colours)"
+    fi
+  else
+    pok=0; say "package: korvane2.exe --demo showed no window with the demo's days (state: $(head -3 "$STATE" 2>/dev/null | tr '\n' ' '))"
+    tail -5 "$PKG/../demo.txt"
+  fi
+  wineserver -k 2>/dev/null || true
+  wait $DEMO_PID 2>/dev/null || true
   if ((pok)); then
     say "package: $(unzip -Z1 "$ZIP" | wc -l) entries; its quick start (settings, import, days, analyse) ran in $(LC_ALL=C.UTF-8 wpath "$PKG/Korvane2")"
   else
@@ -362,7 +470,7 @@ else
 fi
 T3=$(date +%s)
 
-say "installs $((T1 - T0)) s, builds $((T2 - T1)) s, wine runs $((T3 - T2)) s"
+say "installs $((T1 - T0)) s, Qt for Windows $((TQ1 - TQ0)) s, builds $((T2 - T1 - (TQ1 - TQ0))) s, wine runs $((T3 - T2)) s"
 if ((FAILED)); then
   say "$FAILED check(s) failed"
   exit 1

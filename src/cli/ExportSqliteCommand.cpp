@@ -1,5 +1,5 @@
 // korvane2-cli export-sqlite FILE [--from DATE] [--to DATE]: the store as a SQLite database
-// (tables in SqliteExport.h and the README). The store is only read; FILE is replaced whole.
+// (tables in SqliteExport.h and docs/sqlite-export.md). The store is only read; FILE is replaced whole.
 #include <ostream>
 
 #include "Cli.h"

@@ -12,7 +12,13 @@
 #include "PagePainter.h"
 #include "print/PageDrawing.h"
 
-extern "C" __attribute__((visibility("default"))) int korvane_write_pdf(const char* fileUtf8,
+#ifdef _WIN32
+#define KORVANE_PDF_EXPORT __declspec(dllexport)
+#else
+#define KORVANE_PDF_EXPORT __attribute__((visibility("default")))
+#endif
+
+extern "C" KORVANE_PDF_EXPORT int korvane_write_pdf(const char* fileUtf8,
                                                                          const kv::PrintDocument* doc,
                                                                          const char* captionUtf8, char* error,
                                                                          std::size_t errorSize) {

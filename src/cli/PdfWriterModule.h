@@ -1,6 +1,6 @@
 #pragma once
-// The PDF writer of the print command lives in a module of its own (korvane2-pdf.so, beside the
-// command line), loaded only when a report is printed: the GUI libraries it needs take several
+// The PDF writer of the print command lives in a module of its own (korvane2-pdf.so, on Windows
+// korvane2-pdf.dll, beside the command line), loaded only when a report is printed: the GUI libraries it needs take several
 // milliseconds to bind at start-up, which every other command would pay.
 #include <cstddef>
 
@@ -14,6 +14,10 @@ extern "C" using KorvaneWritePdf = int(const char* fileUtf8, const kv::PrintDocu
                                        char* error, std::size_t errorSize);
 
 namespace kv::cli {
+#ifdef _WIN32
+inline constexpr const char* kPdfModuleFile = "korvane2-pdf.dll";
+#else
 inline constexpr const char* kPdfModuleFile = "korvane2-pdf.so";
+#endif
 inline constexpr const char* kPdfWriterSymbol = "korvane_write_pdf";
 }  // namespace kv::cli

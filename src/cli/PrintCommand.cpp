@@ -1,14 +1,20 @@
 // korvane2-cli print DAY --pdf FILE: loads and compares the day, then writes the printed analysis
 // report (one page per race, in race-list order) to a PDF. The pages are the workbench's own:
 // laid out by the core and drawn by the painter backend in the PDF module (PdfWriterModule.h).
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <memory>
 #include <ostream>
+#include <string>
 
 #include "Cli.h"
 #include "PdfWriterModule.h"
 #include "TerminalPorts.h"
+#include "app/Files.h"
 #include "print/RaceReport.h"
 #include "text/Cp932.h"
 #include "workbench/DayLoader.h"
@@ -21,6 +27,14 @@ namespace {
 // be loaded. The module stays loaded until the process ends.
 KorvaneWritePdf* PdfWriter(std::string& why) {
   const fs::path module = ExecutableFile().parent_path() / kPdfModuleFile;
+#ifdef _WIN32
+  HMODULE handle = ::LoadLibraryW(module.c_str());
+  if (!handle) {
+    why = PathToUtf8(module) + ": cannot be loaded (error " + std::to_string(::GetLastError()) + ")";
+    return nullptr;
+  }
+  auto* write = reinterpret_cast<KorvaneWritePdf*>(reinterpret_cast<void*>(::GetProcAddress(handle, kPdfWriterSymbol)));
+#else
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* e = dlerror();
@@ -28,7 +42,8 @@ KorvaneWritePdf* PdfWriter(std::string& why) {
     return nullptr;
   }
   auto* write = reinterpret_cast<KorvaneWritePdf*>(dlsym(handle, kPdfWriterSymbol));
-  if (!write) why = module.string() + ": no " + kPdfWriterSymbol;
+#endif
+  if (!write) why = PathToUtf8(module) + ": no " + kPdfWriterSymbol;
   return write;
 }
 

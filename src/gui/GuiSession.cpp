@@ -1,8 +1,10 @@
 #include "GuiSession.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QTranslator>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "GuiFonts.h"
 #include "MainWindow.h"
 #include "ScreenFit.h"
+#include "app/Files.h"
 #include "app/Settings.h"
 #include "jvlink/StartupChecks.h"
 #include "text/Cp932.h"
@@ -26,14 +29,14 @@ bool ParseGuiOptions(const QStringList& args, GuiOptions& out, QString& error) {
         error = QStringLiteral("--home needs a folder");
         return false;
       }
-      out.home = fs::path(args[++i].toStdString());
+      out.home = PathFromUtf8(args[++i].toStdString());
     } else if (a.startsWith(QLatin1String("--home="))) {
       const QString dir = a.mid(7);
       if (dir.isEmpty()) {
         error = QStringLiteral("--home needs a folder");
         return false;
       }
-      out.home = fs::path(dir.toStdString());
+      out.home = PathFromUtf8(dir.toStdString());
     } else if (a == QLatin1String("--demo")) {
       out.demo = true;
     } else if (a == QLatin1String("--clock")) {
@@ -71,7 +74,9 @@ bool ParseGuiOptions(const QStringList& args, GuiOptions& out, QString& error) {
 
 fs::path DemoProgramFolder() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "korvane2-demo";
-  if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/korvane2-demo";
+  // The user's data folder: ~/.local/share here, the local application data folder on Windows.
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (!data.isEmpty()) return PathFromUtf8(data.toStdString()) / "korvane2-demo";
   return fs::temp_directory_path() / "korvane2-demo";
 }
 
@@ -169,6 +174,22 @@ bool SetUpApplication(QApplication& app) {
   return true;
 }
 
+namespace {
+
+// When the environment names a file in KORVANE_WINDOW_STATE, the window, once ready for input,
+// writes its title and the days of its date box there (UTF-8, "title\t…" then one "day\t…" line
+// per day): what a script starting the program sees on the screen, without reading pixels.
+void WriteWindowState(const MainWindow& w) {
+  const QString file = qEnvironmentVariable("KORVANE_WINDOW_STATE");
+  if (file.isEmpty()) return;
+  QString text = QStringLiteral("title\t") + w.windowTitle() + QLatin1Char('\n');
+  if (const auto* dates = w.findChild<QComboBox*>(QStringLiteral("DateCombo")))
+    for (int i = 0; i < dates->count(); ++i) text += QStringLiteral("day\t") + dates->itemText(i) + QLatin1Char('\n');
+  (void)WriteFileAtomic(PathFromUtf8(file.toStdString()), text.toStdString());
+}
+
+}  // namespace
+
 int RunWorkbench(int argc, char** argv) {
   IgnoreFileSizeSignal();  // a full file-size limit fails the write with a message, not the program
   QApplication app(argc, argv);
@@ -193,9 +214,15 @@ int RunWorkbench(int argc, char** argv) {
   // The demo's feed is written and imported once the window is on the screen; the simulated
   // clock runs from when the window is ready for input.
   if (options.demo)
-    QTimer::singleShot(0, &session.Window(), [&session] { session.SetUpDemo(); });
+    QTimer::singleShot(0, &session.Window(), [&session] {
+      session.SetUpDemo();
+      WriteWindowState(session.Window());
+    });
   else
-    QTimer::singleShot(0, &session.Window(), [&session] { session.StartClock(); });
+    QTimer::singleShot(0, &session.Window(), [&session] {
+      session.StartClock();
+      WriteWindowState(session.Window());
+    });
   return app.exec();
 }
 

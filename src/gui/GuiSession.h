@@ -36,7 +36,8 @@ struct GuiOptions {
 // malformed or unknown argument.
 bool ParseGuiOptions(const QStringList& args, GuiOptions& out, QString& error);
 
-// The demo's program folder: $XDG_DATA_HOME/korvane2-demo, else ~/.local/share/korvane2-demo.
+// The demo's program folder: $XDG_DATA_HOME/korvane2-demo, else korvane2-demo in the user's data
+// folder (~/.local/share; on Windows the local application data folder).
 fs::path DemoProgramFolder();
 
 // Makes the demo program folder ready before the session starts: the folder, its feed and

@@ -1,6 +1,6 @@
 #pragma once
 // Writes a simulated world as a JV-Link replay feed (the layout ReplayJVLink serves, described
-// in the README's "Feed format" section), and optionally a time-series odds folder.
+// in docs/feed-format.md), and optionally a time-series odds folder.
 #include <cstdint>
 #include <string>
 

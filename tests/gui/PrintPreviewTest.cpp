@@ -1,10 +1,11 @@
 // Printing from the main window: with no day loaded 印刷 only says so; with a day the preview
 // shows one page per race, its zoom is stored, the shown page or every page is printed (here
-// into a PDF, counted with pdfinfo) and the window's place is kept.
+// into a PDF, its pages counted) and the window's place is kept.
 #include <QAction>
 #include <QComboBox>
 #include <QListWidget>
-#include <QProcess>
+#include <QFile>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -61,13 +62,14 @@ void WriteDay(const fs::path& prog) {
   WriteFileAtomic(prog / "Korvane2.ini", "[AllRace]\r\nExecComp=0\r\n[PrintZoom]\r\nratio=3\r\n");
 }
 
+// The pages of a PDF: its page objects ("/Type /Page", not the "/Type /Pages" tree nodes). The
+// writer leaves object dictionaries uncompressed; no outside tool is needed (none on Windows).
 int PdfPages(const QString& file) {
-  QProcess p;
-  p.start(QStringLiteral("pdfinfo"), {file});
-  if (!p.waitForFinished(20000)) return -1;
-  const QString out = QString::fromUtf8(p.readAllStandardOutput());
-  const qsizetype at = out.indexOf(QStringLiteral("Pages:"));
-  return at < 0 ? -1 : out.mid(at + 6).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray bytes = f.readAll();
+  static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
+  return static_cast<int>(QString::fromLatin1(bytes).count(page));
 }
 
 }  // namespace

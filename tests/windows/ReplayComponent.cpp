@@ -1,7 +1,7 @@
 // A stand-in for the JV-Link automation component, for tests on Windows (and under wine): a
 // 32-bit in-process COM server with a hand-written IDispatch (no type library) under the
 // component's ProgID, serving the replay feed folder named by the environment variable
-// KORVANE_STANDIN_FEED (the feed format of the README; inject.txt scripts result codes). It
+// KORVANE_STANDIN_FEED (the feed format of docs/feed-format.md; inject.txt scripts result codes). It
 // never ships.
 //
 // It copies the interface as its public specification documents it (JV-Link interface

@@ -1,6 +1,6 @@
 #pragma once
 // JV-Link served from a feed folder (written by jvsim or by any other means; the layout is in
-// the README's "Feed format" section). Accumulated data ("RACEDIFN") comes from the files of
+// docs/feed-format.md). Accumulated data ("RACEDIFN") comes from the files of
 // FEED/RACEDIFN, real-time data ("0B30", "0B31", "0B12", "0B14") from FEED/0B30, 0B12 and 0B14, each
 // as of the Clock's time. Result codes can be scripted (FEED/inject.txt or Inject) so that
 // every error path of a caller can be driven.
