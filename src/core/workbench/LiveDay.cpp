@@ -161,6 +161,12 @@ bool LiveDay::WithinRealtimeHours() const {
 
 bool LiveDay::Reading() const { return busy_ || !resultsEnabled_ || changeRunning_ || wb_.JVCycleOpen(); }
 
+bool LiveDay::RefuseWhileReading(bool anyReading, bool tell) {
+  if (!(anyReading ? Reading() : wb_.JVCycleOpen())) return false;
+  if (tell) wb_.Ui().Info(J("ﾃﾞｰﾀ取得中です。取得が終わってから実行してください。"));
+  return true;
+}
+
 bool LiveDay::AutoOddsDone(int slot) const {
   return slot >= 0 && slot < kMaxRaces && autoOddsDone_[static_cast<size_t>(slot)];
 }
@@ -179,7 +185,7 @@ bool LiveDay::FetchBlocked() {
 OddsFetchResult LiveDay::FetchRaceOdds(int slot, OddsFetchMode mode) {
   RaceDayModel* day = wb_.Day();
   if (!day || slot < 0 || slot >= kMaxRaces) return {};
-  if (FetchBlocked()) {
+  if (RefuseWhileReading(false, true) || FetchBlocked()) {
     OddsFetchResult res;
     res.openCode = kNotOpened;
     return res;
@@ -373,7 +379,7 @@ ResultsFetchResult LiveDay::FetchResults() {
   RaceDayModel* day = wb_.Day();
   if (!day || wb_.SelectedListIndex() < 0 || wb_.LoadedDayName().empty()) return res;
   if (!resultsEnabled_) return res;  // the fetch is running (a timer fired during its read loop)
-  if (FetchBlocked()) return res;
+  if (RefuseWhileReading(false, true) || FetchBlocked()) return res;
   resultsEnabled_ = false;
   wb_.Ui().BusyCursor(true);
   const std::string date(Fld(day->Race(0), kHdr_Date));
@@ -422,7 +428,7 @@ ChangeFetchResult LiveDay::FetchChangeInfo() {
   std::string raceLabel;
   if (wb_.SelectedListIndex() >= 0) raceLabel = RaceKeyLabel(Fld(day->Race(day->SelectedRace), kHdr_RaceKey));
   if (changeRunning_) return res;
-  if (FetchBlocked()) return res;
+  if (RefuseWhileReading(false, !silent_) || FetchBlocked()) return res;
   changeRunning_ = true;
   res = kv::FetchChangeInfo(Context(), date, raceLabel, silent_);
   changeRunning_ = false;

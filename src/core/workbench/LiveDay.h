@@ -75,6 +75,11 @@ class LiveDay {
   // odds, the accumulated import): a timer that fires meanwhile (window messages run inside the
   // read loops) waits.
   bool Reading() const;
+  // A fetch command (速報ｵｯｽﾞ, 結果情報, 変更情報, the one-day fetch) started from a window message
+  // inside another read loop: true when it must not start, the user told to wait when `tell`. A
+  // second open would be refused, and the close after it would end the cycle in progress under
+  // its reader. `anyReading` widens the test from an open cycle to Reading().
+  bool RefuseWhileReading(bool anyReading, bool tell);
 
   // --- race-day aids --------------------------------------------------------------------------
   // 直前ﾚｰｽ.

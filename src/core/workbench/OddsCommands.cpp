@@ -77,10 +77,7 @@ void Workbench::FetchAllRaceOdds() {
     return;
   }
   // Started from a window message inside another read cycle: a second one cannot be opened.
-  if (live_.Reading()) {
-    ui_.Info(J("ﾃﾞｰﾀ取得中です。取得が終わってから実行してください。"));
-    return;
-  }
+  if (live_.RefuseWhileReading(true, true)) return;
   if (live_.FetchBlocked()) return;  // told once for the day, not once per race
   const int races = static_cast<int>(raceList_.size());
   live_.SetOddsQueueBusy(true);

@@ -3,6 +3,8 @@
 // history fetched every few minutes, and a fetch without its feed folder.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "../dayload/DayFixture.h"
 #include "WorkbenchBench.h"
 #include "app/ErrorLog.h"
@@ -460,6 +462,38 @@ TEST(StartTimeChanges, MarkerThresholdAndTheFirstThirtySixRecords) {
   LiveBench::Write(ChangeFilePath(b.dir.path(), b.dayName + ".NEW"), "a\r\nb\r\nc\r\n05261200\r\n");
   b.wb.Live().ApplyChanges();
   EXPECT_EQ(Fld(b.wb.Day()->Race(0), kRA_PostTime), "1010");
+}
+
+// 速報ｵｯｽﾞ, 結果情報, 変更情報 and the one-day fetch pressed while the automatic odds fetch reads
+// (window messages run inside its loop): nothing is opened or closed under the running cycle,
+// which stores its odds, and the user is told to wait.
+TEST(FetchCommandsInsideAReadLoop, OpenNothingAndTellTheUserToWait) {
+  const std::vector<std::pair<const char*, std::function<void(Workbench&)>>> commands = {
+      {"odds", [](Workbench& wb) { wb.Live().FetchSelectedRaceOdds(); }},
+      {"results", [](Workbench& wb) { wb.Live().FetchResults(); }},
+      {"changes", [](Workbench& wb) { wb.Live().FetchChangeInfo(); }},
+      {"one-day odds", [](Workbench& wb) { wb.FetchAllRaceOdds(); }},
+  };
+  for (const auto& [name, command] : commands) {
+    SCOPED_TRACE(name);
+    LiveBench b({{kTokyo, 1, "1005"}, {kTokyo, 2, "1525"}});
+    b.wb.SelectRace(0);
+    b.jv.calls.clear();
+    b.ui.Clear();
+    b.jv.AddRecord(O1(kTokyo, 2));
+    bool pressed = false;
+    b.jv.onCall = [&, &command = command](const std::string& op) {
+      if (op != "JVRead" || pressed) return;
+      pressed = true;
+      command(b.wb);
+    };
+    b.At(15, 15, 0);  // race 2 falls due
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(b.jv.CallNames(), (std::vector<std::string>{"JVRTOpen", "JVRead", "JVRead", "JVClose", "JVClose"}));
+    EXPECT_DOUBLE_EQ(b.wb.Day()->OutData(1).WinOdds[0], 3.5);
+    EXPECT_EQ(b.ui.Messages(), std::vector<std::string>{J("ﾃﾞｰﾀ取得中です。取得が終わってから実行してください。")});
+    EXPECT_TRUE(b.ErrorLines().empty());
+  }
 }
 
 // The live day at 09:40 with its timers, race 1 selected and no call made yet.
