@@ -63,25 +63,27 @@ const World& TheWorld() {
 }
 
 // Passes every call on and notes each open and close with its answer. While armed with a data
-// spec, the first message pump inside the first cycle opened for it delivers one tick of the
+// dataspec, the first message pump inside the first cycle opened for it delivers one tick of the
 // live timers, as the window's timer fires while a read loop lets messages run.
 class TickingJVLink : public JVLink {
  public:
   struct Call {
-    std::string op, spec, key;
+    std::string op, dataspec, key;
     int code;
     bool operator==(const Call&) const = default;
-    friend void PrintTo(const Call& c, std::ostream* os) { *os << c.op << " " << c.spec << " " << c.key << " = " << c.code; }
+    friend void PrintTo(const Call& c, std::ostream* os) {
+      *os << c.op << " " << c.dataspec << " " << c.key << " = " << c.code;
+    }
   };
   explicit TickingJVLink(JVLink& inner) : inner_(inner) {}
 
   std::vector<Call> cycles;                  // JVOpen, JVRTOpen and JVClose, in order
   std::vector<Call> openedWhileOpen;         // opens tried while a cycle was open
-  std::string armed;                         // the data spec whose read loop gets the tick
+  std::string armed;                         // the dataspec whose read loop gets the tick
   size_t tickedAfter = std::string::npos;    // cycles noted when the tick came (npos: none)
 
   void Pump(LiveTimers& timers) {
-    if (armed.empty() || !open_ || spec_ != armed || tickedAfter != std::string::npos) return;
+    if (armed.empty() || !open_ || dataspec_ != armed || tickedAfter != std::string::npos) return;
     tickedAfter = cycles.size();
     timers.Tick();
   }
@@ -118,11 +120,11 @@ class TickingJVLink : public JVLink {
       return;
     }
     open_ = c.code == 0;
-    spec_ = c.spec;
+    dataspec_ = c.dataspec;
   }
   JVLink& inner_;
   bool open_ = false;
-  std::string spec_;
+  std::string dataspec_;
 };
 
 bool CopyTemplate(const fs::path& to) {
@@ -198,11 +200,11 @@ struct LiveRun {
 
 struct ReadLoop {
   const char* name;
-  std::string spec;  // the data spec of the cycle the tick comes in
+  std::string dataspec;  // the dataspec of the cycle the tick comes in
   std::function<void(LiveRun&)> start;
   // The fetches the tick would have made that are still to come once the loop has ended (a
   // fetch the same tick had made before the loop is not made twice).
-  std::vector<std::string> followingSpecs;
+  std::vector<std::string> following;
 };
 
 void ImportAsTheDialogDoes(LiveRun& r) {
@@ -228,7 +230,7 @@ TEST(TickInsideReadLoop, OpensNothingLosesNothingAndLeavesTheReadAsItWas) {
     SCOPED_TRACE(loop.name);
     LiveRun plain, ticked;
     ASSERT_EQ(plain.dueKey, ticked.dueKey);
-    ticked.jv.armed = loop.spec;
+    ticked.jv.armed = loop.dataspec;
     for (LiveRun* r : {&plain, &ticked}) {
       loop.start(*r);
       r->jv.armed.clear();
@@ -237,15 +239,16 @@ TEST(TickInsideReadLoop, OpensNothingLosesNothingAndLeavesTheReadAsItWas) {
     }
 
     ASSERT_NE(ticked.jv.tickedAfter, std::string::npos) << "no tick came inside the read loop";
-    EXPECT_TRUE(ticked.jv.openedWhileOpen.empty()) << ticked.jv.openedWhileOpen.front().spec;
+    EXPECT_TRUE(ticked.jv.openedWhileOpen.empty()) << ticked.jv.openedWhileOpen.front().dataspec;
     // What the tick was due to fetch is fetched once its cycle is closed, and opens as it should.
-    for (const std::string& spec : loop.followingSpecs) {
+    for (const std::string& dataspec : loop.following) {
       bool fetched = false;
       for (size_t i = ticked.jv.tickedAfter; i < ticked.jv.cycles.size(); ++i) {
         const TickingJVLink::Call& c = ticked.jv.cycles[i];
-        fetched |= c.op == "JVRTOpen" && c.spec == spec && c.code == 0 && (spec != "0B30" || c.key == ticked.dueKey);
+        fetched |= c.op == "JVRTOpen" && c.dataspec == dataspec && c.code == 0 &&
+                   (dataspec != "0B30" || c.key == ticked.dueKey);
       }
-      EXPECT_TRUE(fetched) << spec << " not fetched after the read loop";
+      EXPECT_TRUE(fetched) << dataspec << " not fetched after the read loop";
     }
     // Nobody told of a refused open, nor was it logged.
     for (const std::string& told : Told(ticked.ui)) EXPECT_EQ(told.find("-202"), std::string::npos) << told;
