@@ -97,7 +97,7 @@ fail() { say "FAILED: $*"; FAILED=$((FAILED + 1)); }
 # thread's objects run, so such a destructor works on freed memory: a heap corruption at the exit
 # of every worker thread that used it. The destructors are registered through
 # __cxa_thread_atexit, which a program links only when it has such an object.
-for exe in "$WCLI" "$WSIM" "$BUILD"/tests/*.exe; do
+for exe in "$WCLI" "$WSIM" "$BUILD/src/gui/korvane2.exe" "$BUILD/src/cli/korvane2-pdf.dll" "$BUILD"/tests/*.exe; do
   [ -f "$exe" ] || continue
   if i686-w64-mingw32-nm "$exe" | grep -q '___cxa_thread_atexit$'; then
     fail "${exe##*/} holds a thread_local object with a destructor (torn down after its storage at a thread's exit)"
