@@ -2,7 +2,7 @@
 # korvane2-windows-i686.zip, what a JV-Link user downloads, all in one folder "Korvane2": the
 # workbench window korvane2.exe, the command line korvane2-cli.exe (with its PDF module
 # korvane2-pdf.dll), the simulator jvsim.exe, the Qt and compiler runtime DLLs they load and the
-# Qt plug-ins (platforms, styles, print support; found by following the programs' DLL imports),
+# Qt plug-ins (platforms, styles; the DLLs found by following the programs' DLL imports),
 # Qt's Japanese texts (translations/qtbase_ja.qm, the file the Linux build uses), the IPA fonts
 # as the fallback where the Windows Japanese fonts are missing (fonts/), the manual
 # (Korvane2.pdf), はじめに.txt (what to install, the first import, a race day, where the files go)
@@ -41,9 +41,8 @@ cp "$BUILD/src/gui/korvane2.exe" "$BUILD/src/cli/korvane2-cli.exe" "$BUILD/src/c
   "$BUILD/src/sim/jvsim.exe" "$DIR/"
 cp "$PDF" "$DIR/Korvane2.pdf"
 # The plug-ins Qt loads at run time: the Windows platform (and the offscreen one the print
-# command draws on), the Windows styles, the Windows print support.
-for plugin in platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll \
-  printsupport/windowsprintersupport.dll; do
+# command draws on) and the Windows style (the printers are Qt PrintSupport's own on Windows).
+for plugin in platforms/qwindows.dll platforms/qoffscreen.dll styles/qwindowsvistastyle.dll; do
   if [ -f "$QT_WIN/plugins/$plugin" ]; then
     mkdir -p "$DIR/$(dirname "$plugin")"
     cp "$QT_WIN/plugins/$plugin" "$DIR/$plugin"
@@ -82,7 +81,7 @@ Korvane2 for 32-bit Windows
 
 This folder holds Korvane2 (korvane2.exe, korvane2-cli.exe, korvane2-pdf.dll, jvsim.exe) built
 together with third-party components under their own licences:
-- Qt 6 (qtbase: the Qt6*.dll files, plugins in platforms/, styles/, printsupport/, and
+- Qt 6 (qtbase: the Qt6*.dll files, plugins in platforms/ and styles/, and
   translations/qtbase_ja.qm): LGPL-3.0 / GPL-2.0 / GPL-3.0; licence texts in qtbase/.
 - Qt Charts (Qt6Charts.dll): GPL-3.0 with the Qt GPL exception; licence texts in qtcharts/.
   Because the workbench links Qt Charts, this package as a whole is distributed under the terms

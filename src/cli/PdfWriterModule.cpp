@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "GuiFonts.h"
 #include "PagePainter.h"
 #include "print/PageDrawing.h"
 
@@ -18,16 +19,16 @@
 #define KORVANE_PDF_EXPORT __attribute__((visibility("default")))
 #endif
 
-extern "C" KORVANE_PDF_EXPORT int korvane_write_pdf(const char* fileUtf8,
-                                                                         const kv::PrintDocument* doc,
-                                                                         const char* captionUtf8, char* error,
-                                                                         std::size_t errorSize) {
+extern "C" KORVANE_PDF_EXPORT int korvane_write_pdf(const char* fileUtf8, const kv::PrintDocument* doc,
+                                                    const char* captionUtf8, char* error, std::size_t errorSize) {
   std::unique_ptr<QGuiApplication> app;
   if (!QGuiApplication::instance()) {
     static int argc = 3;
     static char arg0[] = "korvane2-cli", arg1[] = "-platform", arg2[] = "offscreen";
     static char* argv[] = {arg0, arg1, arg2, nullptr};
     app = std::make_unique<QGuiApplication>(argc, argv);
+    // The offscreen platform knows no system fonts on Windows: the package's own are added.
+    kv::gui::InstallShippedFonts(QCoreApplication::applicationDirPath());
   }
   const std::string file(fileUtf8);
   const kv::FileResult written = kv::paint::WritePdf(kv::fs::path(std::u8string(file.begin(), file.end())), *doc,
