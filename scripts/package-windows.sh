@@ -21,8 +21,6 @@ OUT=${KORVANE_PACKAGE_OUT:-build/package}
 say() { echo "package-windows: $*" >&2; }
 
 . scripts/windows-build.sh
-LAUNCHER=()
-command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 QT_WIN=$(scripts/build-qt-windows.sh | tail -1)
 [ -f "$BUILD/build.ninja" ] || configure_windows "$BUILD" "$QT_WIN" "$(scripts/sqlite-amalgamation.sh | tail -1)"
 cmake --build "$BUILD" -j2 --target korvane2 korvane2-cli korvane2-pdf jvsim >&2
@@ -66,6 +64,8 @@ while ((${#queue[@]})); do
     fi
   done < <(imports "$f")
 done
+# Without their symbol tables (the Qt DLLs are built with them): a third of the size.
+find "$DIR" -name '*.dll' -o -name '*.exe' | while read -r f; do i686-w64-mingw32-strip --strip-unneeded "$f"; done
 mkdir -p "$DIR/translations" "$DIR/fonts" "$DIR/licenses"
 QM=$(find /usr/share/qt6/translations -name qtbase_ja.qm -print -quit 2>/dev/null)
 [ -n "$QM" ] || { say "qtbase_ja.qm is missing (Debian's qt6-translations-l10n)"; exit 1; }

@@ -19,7 +19,7 @@ installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install o
 
 # xvfb for the window under wine; imagemagick reads its pixels back, poppler-utils its PDFs.
 PACKAGES=(cmake ninja-build googletest g++-mingw-w64-i686-posix wine wine32:i386 binutils-mingw-w64-i686 xvfb xauth
-  imagemagick poppler-utils unzip)
+  imagemagick poppler-utils unzip dpkg-dev xz-utils)
 missing=()
 for p in "${PACKAGES[@]}"; do installed "$p" || missing+=("$p"); done
 if ((${#missing[@]})); then

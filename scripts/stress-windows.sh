@@ -22,8 +22,7 @@ LINUX_BUILD=${KORVANE_TEST_BUILD:-build/test}
 say() { echo "stress-windows: $*"; }
 
 scripts/setup-wine.sh
-LAUNCHER=()
-command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+. scripts/ccache.sh
 QT_WIN=$(scripts/build-qt-windows.sh | tail -1)
 [ -f "$BUILD/build.ninja" ] || configure_windows "$BUILD" "$QT_WIN" "$(scripts/sqlite-amalgamation.sh | tail -1)" "-O1 -g1"
 cmake --build "$BUILD" -j"$(nproc)" --target korvane2-cli "${TESTS[@]}"

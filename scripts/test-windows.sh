@@ -47,8 +47,6 @@ scripts/setup-wine.sh
 T1=$(date +%s)
 
 # ---- builds -----------------------------------------------------------------------------------
-LAUNCHER=()
-command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 # SQLite for export-sqlite: its amalgamation, made from Debian's source package.
 SQLITE_SRC=$(scripts/sqlite-amalgamation.sh | tail -1)
 # -O1: the programs run a small world; the compile time is what counts here. -g1: line tables, so
@@ -337,7 +335,8 @@ window_run() { # linux|windows
     env "${env[@]}" QT_QPA_PLATFORM=offscreen "$LWINDOW" >"$base/out.txt" 2>&1 || rc=$?
   else
     env "${env[@]}" DISPLAY="$XVFB_DISPLAY" KORVANE_STANDIN_FEED="$(wpath "$RUN/feed")" \
-      wine "$BUILD/tests/WindowRunTest.exe" >"$base/out.txt" 2>&1 || rc=$?
+      wine "$BUILD/tests/WindowRunTest.exe" -o "$(wpath "$base/results.txt"),txt" >"$base/out.txt" 2>&1 || rc=$?
+    cat "$base/results.txt" >>"$base/out.txt" 2>/dev/null || true
     crashed "WindowRunTest.exe" "$BUILD/tests/WindowRunTest.exe" "$rc" "$base/out.txt" && return 1
   fi
   ((rc == 0)) || { grep -E 'FAIL|Loc:' "$base/out.txt" | head -10; fail "the window run ($side) failed"; return 1; }
@@ -357,6 +356,29 @@ if window_run linux && window_run windows; then
   colours=$(convert "$WIN/windows/window.png" -format %k info:)
   ((wok)) && say "the window under wine: day, race, bets, vote through the plug-in stand-in ($(ls "$WIN/windows/競馬/Tavoro投票プラグイン２/kaime")), report PDF ($(pdfinfo "$WIN/windows/report.pdf" | awk '/^Pages:/ {print $2}') pages) as on Linux; the window's picture has $colours colours; $(($(date +%s) - V0)) s"
 fi
+# korvane2.exe itself on the Japanese-named program folder (--home, a UTF-16 argument): once
+# ready for input it names the days in its date box (KORVANE_WINDOW_STATE), the race day among them.
+# waits for the window state file STATE of the korvane2.exe started as PID, at most SECONDS.
+window_state() {
+  local state=$1 pid=$2 seconds=$3
+  for _ in $(seq 1 "$seconds"); do
+    [ -f "$state" ] && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 1
+  done
+  return 1
+}
+STATE=$WIN/home-state.txt
+(LC_ALL=C.UTF-8 DISPLAY="$XVFB_DISPLAY" KORVANE_WINDOW_STATE="$(wpath "$STATE")" KORVANE_STANDIN_FEED="$(wpath "$RUN/feed")" \
+  wine "$BUILD/src/gui/korvane2.exe" --home "$(LC_ALL=C.UTF-8 wpath "$WIN/windows/競馬/Korvane2")" >"$WIN/home.txt" 2>&1) &
+HOME_PID=$!
+if window_state "$STATE" $HOME_PID 300 && grep -q $'^day\t'"$(date -d "$TO" +%Y年%m月%d日)" "$STATE"; then
+  say "korvane2.exe --home $(LC_ALL=C.UTF-8 wpath "$WIN/windows/競馬/Korvane2"): the window lists $(grep -c $'^day\t' "$STATE") days"
+else
+  fail "korvane2.exe --home on a Japanese folder: no window listing the race day ($(head -2 "$STATE" 2>/dev/null | tr '\n' ' '))"
+fi
+wineserver -k 2>/dev/null || true
+wait $HOME_PID 2>/dev/null || true
 
 # 5. Result codes through COM against the replay. A small feed of one week.
 ERR=$ROOT/$BUILD/codes
@@ -453,9 +475,8 @@ if ZIP=$(scripts/package-windows.sh | tail -1); then
   (cd "$PKG/Korvane2" && LC_ALL=C.UTF-8 DISPLAY="$XVFB_DISPLAY" XDG_DATA_HOME="$(wpath "$DEMO")" \
     KORVANE_WINDOW_STATE="$(wpath "$STATE")" wine ./korvane2.exe --demo >"$PKG/../demo.txt" 2>&1) &
   DEMO_PID=$!
-  for _ in $(seq 1 900); do [ -f "$STATE" ] || ! kill -0 $DEMO_PID 2>/dev/null && break; sleep 1; done
   TODAY=$(date +%Y年%m月%d日)
-  if [ -f "$STATE" ] && grep -q $'^title\tKorvane2' "$STATE" && grep -q $'^day\t'"$TODAY" "$STATE"; then
+  if window_state "$STATE" $DEMO_PID 900 && grep -q $'^title\tKorvane2' "$STATE" && grep -q $'^day\t'"$TODAY" "$STATE"; then
     import -display "$XVFB_DISPLAY" -window root "$ROOT/$BUILD/package-run/demo.png"
     colours=$(convert "$ROOT/$BUILD/package-run/demo.png" -format %k info:)
     if ((colours >= 16)); then

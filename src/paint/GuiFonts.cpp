@@ -1,6 +1,7 @@
 #include "GuiFonts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -33,8 +34,12 @@ int InstallShippedFonts(const QString& appDir) {
     return 0;
   int added = 0;
   const QDir fonts(QDir(appDir).filePath(QStringLiteral("fonts")));
-  for (const QString& file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files))
-    if (QFontDatabase::addApplicationFont(fonts.filePath(file)) >= 0) ++added;
+  // Read here and handed over as bytes: a font database given the file's name may open it
+  // through the system's code page, which cannot name every folder (a Japanese one elsewhere).
+  for (const QString& file : fonts.entryList({QStringLiteral("*.ttf"), QStringLiteral("*.otf")}, QDir::Files)) {
+    QFile f(fonts.filePath(file));
+    if (f.open(QIODevice::ReadOnly) && QFontDatabase::addApplicationFontFromData(f.readAll()) >= 0) ++added;
+  }
   return added;
 }
 

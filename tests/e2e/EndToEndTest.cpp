@@ -145,6 +145,8 @@ TEST(EndToEnd, DemoFolderIsImportedAnalysedAndVotedFrom) {
   Settings settings(prog);
   ASSERT_TRUE(settings.Load());
   EXPECT_EQ(FeedFolder(settings), prog / "feed");
+  // Its world is read through the replay, also where the JV-Link component is installed.
+  EXPECT_EQ(settings.ReadText(kJVLinkSection, kJVLinkSourceKey, ""), "replay");
   std::unique_ptr<JVLink> jv = MakeFeedJVLink(settings, clock);
   ASSERT_EQ(jv->JVInit(kJVSoftwareId), 0);
   int writes = 0;

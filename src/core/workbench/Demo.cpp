@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/Files.h"
 #include "app/ProgramFolders.h"
 #include "workbench/AccumulatedImport.h"
 #include "text/Cp932.h"
@@ -101,8 +102,12 @@ bool PrepareDemoFolder(const fs::path& prog, UiPort& ui) {
   }
   FileResult r;
   if (settings.ReadText(kFeedSection, kFeedKey, "").empty()) r = settings.WriteText(kFeedSection, kFeedKey, kDemoFeedFolder);
+  // The demo's world is its feed: read through the replay even where the JV-Link component is
+  // installed (which would otherwise be the source, and has no simulated world to serve).
+  if (r && settings.ReadText(kJVLinkSection, kJVLinkSourceKey, "").empty())
+    r = settings.WriteText(kJVLinkSection, kJVLinkSourceKey, JVLinkSourceName(JVLinkSource::Replay));
   if (r && settings.ReadText(kTimeseriesSection, kTimeseriesKey, "").empty())
-    r = settings.WriteText(kTimeseriesSection, kTimeseriesKey, ToCp932((folders.prog / kDemoTimeseriesFolder).string()));
+    r = settings.WriteText(kTimeseriesSection, kTimeseriesKey, PathToCp932(folders.prog / kDemoTimeseriesFolder));
   if (!r) {
     ui.Warning(ToCp932(r.error));
     return false;
