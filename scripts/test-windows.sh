@@ -348,11 +348,16 @@ if window_run linux && window_run windows; then
     { wok=0; fail "the window: the program folders differ"; }
   diff -r "$WIN/linux/競馬/Tavoro投票プラグイン２/kaime" "$WIN/windows/競馬/Tavoro投票プラグイン２/kaime" ||
     { wok=0; fail "the window: the vote files differ"; }
-  pdftotext "$WIN/linux/report.pdf" "$WIN/linux/report.txt"
   pdftotext "$WIN/windows/report.pdf" "$WIN/windows/report.txt"
   grep -q "$(date -d "$TO" +%Y年%m月%d日)" "$WIN/windows/report.txt" || { wok=0; fail "the window: the Windows PDF lacks the day's name"; }
-  cmp -s "$WIN/linux/report.txt" "$WIN/windows/report.txt" ||
-    { diff "$WIN/linux/report.txt" "$WIN/windows/report.txt" | head; wok=0; fail "the window: the PDFs' texts differ"; }
+  # The same words: where pdftotext breaks a line depends on the glyphs' exact advance, which the
+  # two platforms' font rasterizers round apart.
+  words() { pdftotext "$1" - | tr -s '[:space:]' '\n' | sort; }
+  if ! diff <(words "$WIN/linux/report.pdf") <(words "$WIN/windows/report.pdf") >"$WIN/report.diff"; then
+    head "$WIN/report.diff"
+    wok=0
+    fail "the window: the PDFs' texts differ"
+  fi
   colours=$(convert "$WIN/windows/window.png" -format %k info:)
   ((wok)) && say "the window under wine: day, race, bets, vote through the plug-in stand-in ($(ls "$WIN/windows/競馬/Tavoro投票プラグイン２/kaime")), report PDF ($(pdfinfo "$WIN/windows/report.pdf" | awk '/^Pages:/ {print $2}') pages) as on Linux; the window's picture has $colours colours; $(($(date +%s) - V0)) s"
 fi
