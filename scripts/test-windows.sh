@@ -100,7 +100,9 @@ fail() { say "FAILED: $*"; FAILED=$((FAILED + 1)); }
 # __cxa_thread_atexit, which a program links only when it has such an object.
 for exe in "$WCLI" "$WSIM" "$BUILD/src/gui/korvane2.exe" "$BUILD/src/cli/korvane2-pdf.dll" "$BUILD"/tests/*.exe; do
   [ -f "$exe" ] || continue
-  if i686-w64-mingw32-nm "$exe" | grep -q '___cxa_thread_atexit$'; then
+  # grep reads the whole list (-q would stop at the first match, and nm's broken pipe would then
+  # fail the pipeline, hiding the match).
+  if i686-w64-mingw32-nm "$exe" | grep '___cxa_thread_atexit$' >/dev/null; then
     fail "${exe##*/} holds a thread_local object with a destructor (torn down after its storage at a thread's exit)"
   fi
 done
@@ -108,7 +110,19 @@ done
 # ---- wine -------------------------------------------------------------------------------------
 export WINEPREFIX=$ROOT/$BUILD/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export ASAN_OPTIONS=detect_leaks=0
-unset DISPLAY WAYLAND_DISPLAY
+unset WAYLAND_DISPLAY
+# One X server of its own for every wine process: the window checks draw on it (wine's X11
+# driver), the rest never shows a window; started before wine's first process, so that wine's
+# desktop has a display from the start.
+for n in $(seq 90 190); do [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break; done
+XVFB_DISPLAY=:$n
+Xvfb "$XVFB_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+XVFB_PID=$!
+trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+export DISPLAY=$XVFB_DISPLAY
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1
 use_windows_runtime "$QT_WIN"
 # The IPA fonts where the programs look for their own when the Windows Japanese fonts are missing
@@ -312,11 +326,6 @@ fi
 # window's pixels read back from the window system. Under wine the window is on a real window
 # system (wine's X11 driver on Xvfb); Linux uses the offscreen platform. Both sides must leave the
 # same program folder (settings and log aside), the same vote file and a PDF of the same text.
-wineserver -k 2>/dev/null || true
-XVFB_DISPLAY=:$((90 + $$ % 100))
-Xvfb "$XVFB_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-XVFB_PID=$!
-trap 'kill $XVFB_PID 2>/dev/null || true' EXIT
 WIN=$RUN/window
 rm -rf "$WIN"
 for side in linux windows; do
@@ -383,6 +392,7 @@ else
   fail "korvane2.exe --home on a Japanese folder: no window listing the race day ($(head -2 "$STATE" 2>/dev/null | tr '\n' ' '))"
 fi
 wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 wait $HOME_PID 2>/dev/null || true
 
 # 5. Result codes through COM against the replay. A small feed of one week.
@@ -468,7 +478,8 @@ if ZIP=$(scripts/package-windows.sh | tail -1); then
   prun import --setup || pok=0
   prun days && grep -q "$(date -d "$TO" +%Y年%m月%d日)" "$PKG/../out.txt" || pok=0
   prun analyse "$DAY" || pok=0
-  prun print "$DAY" --pdf report.pdf && pdftotext "$PKG/Korvane2/report.pdf" - | grep -q "$(date -d "$TO" +%Y年%m月%d日)" ||
+  prun print "$DAY" --pdf report.pdf && pdftotext "$PKG/Korvane2/report.pdf" "$PKG/../report.txt" &&
+    grep -q "$(date -d "$TO" +%Y年%m月%d日)" "$PKG/../report.txt" ||
     { pok=0; say "package: print --pdf gave no report"; }
   # The window: korvane2.exe --demo from the unzipped folder, on the window system under wine.
   # Once the window is ready for input it writes its title and the days of its date box
@@ -494,6 +505,7 @@ if ZIP=$(scripts/package-windows.sh | tail -1); then
     tail -5 "$PKG/../demo.txt"
   fi
   wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
   wait $DEMO_PID 2>/dev/null || true
   if ((pok)); then
     say "package: $(unzip -Z1 "$ZIP" | wc -l) entries; its quick start (settings, import, days, analyse) ran in $(LC_ALL=C.UTF-8 wpath "$PKG/Korvane2")"
