@@ -160,17 +160,19 @@ run_test() {
   echo "$rc" >"$BUILD/tests/$t.rc"
 }
 running=0
+lanes=()
 for t in "${TESTS[@]}" "${GUI_TESTS[@]}"; do
   [ -f "$BUILD/tests/$t.exe" ] || continue
   echo 127 >"$BUILD/tests/$t.rc"
   run_test "$t" &
+  lanes+=($!)
   running=$((running + 1))
   if ((running >= LANES)); then
     wait -n || true
     running=$((running - 1))
   fi
 done
-wait
+wait "${lanes[@]}" 2>/dev/null || true  # the lanes only: the X server runs on
 for t in "${TESTS[@]}" "${GUI_TESTS[@]}"; do
   exe=$BUILD/tests/$t.exe
   [ -f "$exe" ] || continue
